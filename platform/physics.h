@@ -1,0 +1,77 @@
+// Physics: rigid bodies, box colliders (solid or trigger), contact calls and ray casts.
+//
+// Colliders deliver trigger enter, stay (every physics step) and exit, and collision enter, to
+// the components of both objects. Disabling a collider or deactivating its object ends its
+// contacts with an exit.
+#pragma once
+
+#include <limits>
+#include <optional>
+
+#include "platform/core.h"
+
+namespace cb {
+
+class Rigidbody : public Component {
+    CB_COMPONENT(Rigidbody)
+public:
+    float mass = 1;
+    bool kinematic = false;  // moved by its transform, not by forces
+    bool use_gravity = true;
+    float linear_damping = 0;
+    float angular_damping = 0.05f;
+
+    [[nodiscard]] Vec3 velocity() const { return velocity_; }
+    void set_velocity(Vec3 v) { velocity_ = v; velocity_dirty_ = true; }
+    [[nodiscard]] Vec3 angular_velocity() const { return angular_velocity_; }
+    void set_angular_velocity(Vec3 v) { angular_velocity_ = v; velocity_dirty_ = true; }
+    // A force in newtons applied over the next physics step.
+    void add_force(Vec3 force) { pending_force_ += force; }
+
+    // State kept by the physics system.
+    Vec3 velocity_{};
+    Vec3 angular_velocity_{};
+    Vec3 pending_force_{};
+    bool velocity_dirty_ = false;
+};
+
+class Collider : public Component {
+public:
+    bool trigger = false;
+    // The collider's own world-space bounds centre.
+    [[nodiscard]] virtual Vec3 world_center() const = 0;
+};
+
+class BoxCollider : public Collider {
+    CB_COMPONENT(BoxCollider)
+public:
+    Vec3 center{};            // in the object's local space
+    Vec3 size{1, 1, 1};       // in the object's local space (scaled by the object's scale)
+    [[nodiscard]] Vec3 world_center() const override;
+};
+
+struct Collision {
+    Object* other = nullptr;      // the object hit
+    Collider* collider = nullptr; // its collider
+    Vec3 point{};
+    Vec3 relative_velocity{};
+};
+
+struct RayHit {
+    Collider* collider = nullptr;
+    Object* object = nullptr;  // the hit collider's object (its transform)
+    Vec3 point{};
+    Vec3 normal{};
+    float distance = 0;
+};
+
+class Physics {
+public:
+    virtual ~Physics() = default;
+    // The nearest collider along the ray (triggers count), against every layer.
+    [[nodiscard]] virtual std::optional<RayHit> ray_cast(Vec3 origin, Vec3 direction,
+        float max_distance = std::numeric_limits<float>::infinity()) const = 0;
+    [[nodiscard]] virtual Vec3 gravity() const = 0;
+};
+
+}  // namespace cb

@@ -1,0 +1,80 @@
+// Interface widgets as components: texts, images with a fill amount, raw images, buttons,
+// layout rectangles and line renderers. The layout uses interface pixels of a 1280x720
+// reference screen, origin at the centre, +y up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/texture.h"
+
+namespace cb {
+
+// Where an interface element sits: its anchored position relative to its anchor, and size.
+class LayoutRect : public Component {
+    CB_COMPONENT(LayoutRect)
+public:
+    Vec2 anchor{0.5f, 0.5f};        // 0..1 within the parent (0,0 bottom left)
+    Vec2 anchored_position{};       // offset from the anchor, in interface pixels
+    Vec2 size{100, 30};
+};
+
+class Text : public Component {
+    CB_COMPONENT(Text)
+public:
+    std::string text;
+    Color color = Color::white();
+    int font_size = 24;
+};
+
+class Image : public Component {
+    CB_COMPONENT(Image)
+public:
+    enum class Fill { none, horizontal, vertical, radial };
+    std::string sprite;      // the picture's name
+    Color color = Color::white();
+    Fill fill = Fill::none;
+    float fill_amount = 1;   // 0..1, used when fill is not none
+    void set_fill_amount(float amount);
+};
+
+class RawImage : public Component {
+    CB_COMPONENT(RawImage)
+public:
+    TexturePtr texture;
+    Color color = Color::white();
+};
+
+// A button's click runs its bindings in order; each is a published operation of a component,
+// with an integer argument for operations that take one and the button's object as sender.
+struct ButtonBinding {
+    Ref<Component> target;
+    std::string operation;
+    int argument = 0;
+};
+
+class Button : public Component {
+    CB_COMPONENT(Button)
+public:
+    bool interactable = true;
+    std::vector<ButtonBinding> on_click;
+
+    // Adds a binding. An operation the target does not publish is an error line and no binding.
+    bool bind(Component& target, std::string_view operation, int argument = 0);
+    // A pointer's press and release: when the button is active, enabled and interactable, it
+    // becomes the selected control and its bindings run. Returns whether it reacted.
+    bool click();
+};
+
+// A polyline drawn in the world, such as the route line.
+class LineRenderer : public Component {
+    CB_COMPONENT(LineRenderer)
+public:
+    std::vector<Vec3> points;
+    float width = 0.5f;
+    Color color{0.2f, 0.6f, 1, 1};
+    void set_points(std::vector<Vec3> p) { points = std::move(p); }
+};
+
+}  // namespace cb

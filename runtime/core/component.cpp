@@ -1,0 +1,76 @@
+// Component operations: enabling, published operations, delayed calls and routines.
+#include <algorithm>
+
+#include "platform/log.h"
+#include "runtime/core/world_state.h"
+
+namespace cb {
+
+Component::~Component() = default;
+
+World& Component::world() const { return object_->world(); }
+const std::string& Component::name() const { return object_->name(); }
+
+void Component::set_enabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (object_ && woken_) world().state().refresh(*this);
+}
+
+bool Component::active_and_enabled() const {
+    return enabled_ && !destroying_ && object_ && object_->active_in_hierarchy();
+}
+
+const OperationTable& Component::operations() const {
+    static const OperationTable none;
+    return none;
+}
+
+namespace {
+const Operation* lookup(const Component& c, std::string_view operation) {
+    const Operation* op = c.operations().find(operation);
+    if (!op)
+        c.world().log().error(std::string(c.type_name()) + " on \"" + c.name() + "\" publishes no operation named \"" +
+                              std::string(operation) + "\"");
+    return op;
+}
+}  // namespace
+
+bool Component::call_later(std::string_view operation, double seconds) {
+    const Operation* op = lookup(*this, operation);
+    if (!op) return false;
+    world().state().schedule(*this, *op, detail::seconds_to_us(seconds));
+    return true;
+}
+
+bool Component::call(std::string_view operation, const CallArgs& args) {
+    const Operation* op = lookup(*this, operation);
+    if (!op) return false;
+    op->run(*this, args);
+    return true;
+}
+
+void Component::cancel_delayed_calls() {
+    auto& d = world().state().delayed;
+    const auto* self = this;
+    std::erase_if(d, [self](const detail::DelayedCall& c) {
+        auto t = c.target.lock();
+        return !t || t.get() == self;
+    });
+    std::make_heap(d.begin(), d.end(), [](const detail::DelayedCall& a, const detail::DelayedCall& b) {
+        return a.due_us != b.due_us ? a.due_us > b.due_us : a.sequence > b.sequence;
+    });
+}
+
+RoutineHandle Component::start_routine(Routine routine) { return world().state().start_routine(*this, std::move(routine)); }
+
+void Component::stop_routine(RoutineHandle handle) {
+    auto& s = world().state();
+    for (auto& slot : s.routines)
+        if (slot.id == handle.id && slot.owner != this) return;  // not ours
+    s.stop_routine(handle);
+}
+
+void Component::stop_all_routines() { world().state().stop_routines_of(*this); }
+
+}  // namespace cb

@@ -1,0 +1,50 @@
+// Keyboard and pointer state, sampled at the start of each frame. The simulator, the playable
+// build and test harnesses press and release keys here; the game reads edges and held keys.
+#pragma once
+
+#include <array>
+
+#include "platform/input.h"
+
+namespace cb::detail {
+
+class InputState : public Input {
+public:
+    [[nodiscard]] bool key_down(Key key) const override { return down_[index(key)]; }
+    [[nodiscard]] bool key_held(Key key) const override { return held_[index(key)]; }
+    [[nodiscard]] bool key_up(Key key) const override { return up_[index(key)]; }
+    [[nodiscard]] Vec2 pointer_position() const override { return pointer_; }
+    [[nodiscard]] bool pointer_held() const override { return pointer_held_; }
+    [[nodiscard]] Vec3 acceleration() const override { return acceleration_; }
+
+    // Raw state from the outside; takes effect at the next frame's sampling.
+    void press(Key key) { raw_[index(key)] = true; }
+    void release(Key key) { raw_[index(key)] = false; }
+    // Held for exactly the next frame, then released.
+    void tap(Key key) {
+        raw_[index(key)] = true;
+        tap_[index(key)] = true;
+    }
+    void set_pointer(Vec2 position, bool held) {
+        pointer_ = position;
+        pointer_held_ = held;
+    }
+    void set_acceleration(Vec3 a) { acceleration_ = a; }
+
+    // Called by the frame: computes the edges for this frame.
+    void sample();
+
+private:
+    static constexpr std::size_t kCount = static_cast<std::size_t>(Key::count_);
+    static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
+    std::array<bool, kCount> raw_{};
+    std::array<bool, kCount> tap_{};
+    std::array<bool, kCount> held_{};
+    std::array<bool, kCount> down_{};
+    std::array<bool, kCount> up_{};
+    Vec2 pointer_{};
+    bool pointer_held_ = false;
+    Vec3 acceleration_{};
+};
+
+}  // namespace cb::detail

@@ -1,0 +1,86 @@
+// Scene objects: activation, hierarchy and transform.
+#include <algorithm>
+#include <functional>
+
+#include "runtime/core/world_state.h"
+
+namespace cb {
+
+Object::Object(World& world, std::string name)
+    : world_(&world), id_(world.state().next_object_id++), name_(std::move(name)) {}
+
+Object::~Object() = default;
+
+void Object::set_active(bool active) {
+    if (active_self_ == active) return;
+    active_self_ = active;
+    world_->state().hierarchy_changed(*this);
+}
+
+Object* Object::find_child(std::string_view name) const {
+    for (Object* c : children_) {
+        if (c->name_ == name) return c;
+        if (Object* deeper = c->find_child(name)) return deeper;
+    }
+    return nullptr;
+}
+
+void Object::set_parent(Object* parent, bool keep_world_pose) {
+    if (parent == parent_) return;
+    for (Object* p = parent; p; p = p->parent_)
+        if (p == this) return;  // an object cannot become its own descendant
+    const Vec3 pos = position();
+    const Quat rot = rotation();
+    const Vec3 lossy = lossy_scale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keep_world_pose) {
+        set_position(pos);
+        set_rotation(rot);
+        const Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3::one();
+        local_scale_ = {ps.x != 0 ? lossy.x / ps.x : lossy.x, ps.y != 0 ? lossy.y / ps.y : lossy.y,
+                        ps.z != 0 ? lossy.z / ps.z : lossy.z};
+    }
+    world_->state().hierarchy_changed(*this);
+}
+
+Vec3 Object::position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
+
+void Object::set_position(Vec3 p) { local_position_ = parent_ ? parent_->inverse_transform_point(p) : p; }
+
+Quat Object::rotation() const { return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_; }
+
+void Object::set_rotation(Quat r) {
+    local_rotation_ = parent_ ? (parent_->rotation().inverse() * r).normalized() : r.normalized();
+}
+
+Vec3 Object::lossy_scale() const { return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_; }
+
+Vec3 Object::transform_point(Vec3 local) const { return position() + rotation() * scale(lossy_scale(), local); }
+
+Vec3 Object::inverse_transform_point(Vec3 world_point) const {
+    const Vec3 s = lossy_scale();
+    const Vec3 v = rotation().inverse() * (world_point - position());
+    return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
+}
+
+void Object::attach(std::shared_ptr<Component> c) {
+    c->object_ = this;
+    components_.push_back(c);
+    world_->state().component_attached(*c);
+}
+
+std::vector<Component*> Object::components_in_tree(bool include_inactive) const {
+    std::vector<Component*> out;
+    std::function<void(const Object&)> walk = [&](const Object& o) {
+        if (!include_inactive && !o.active_in_hierarchy_) return;
+        for (const auto& c : o.components_)
+            if (!c->destroying_) out.push_back(c.get());
+        for (const Object* child : o.children_) walk(*child);
+    };
+    walk(*this);
+    return out;
+}
+
+}  // namespace cb

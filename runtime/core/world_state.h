@@ -1,0 +1,178 @@
+// The engine's internal state behind cb::World. Runtime systems (physics, navigation, tweens,
+// ad networks, drawing) plug into the frame through System.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/physics.h"
+#include "runtime/core/input_state.h"
+#include "runtime/core/random.h"
+
+namespace cb::detail {
+
+// A part of the runtime that takes part in every frame. Every hook is optional.
+class System {
+public:
+    virtual ~System() = default;
+    // A component was attached (also for copies and scene builds), or is about to be freed.
+    virtual void component_added(Component&) {}
+    virtual void component_removed(Component&) {}
+    // One fixed physics step of `dt` seconds, after the components' physics-step calls.
+    virtual void physics_step(World&, double /*dt*/) {}
+    // After the components' frame calls, routines and delayed calls: animation, navigation.
+    virtual void after_frame_calls(World&) {}
+    // The tween phase.
+    virtual void tween_phase(World&) {}
+    // After end-of-frame destruction and scene switches, before drawing.
+    virtual void end_of_frame(World&) {}
+    // A scene switch is about to end the old scene's objects.
+    virtual void scene_ending(World&) {}
+};
+
+struct RoutineSlot {
+    std::uint64_t id = 0;
+    Routine::Handle handle;
+    Component* owner = nullptr;
+    Routine::WaitKind wait = Routine::WaitKind::frame;
+    std::int64_t until_us = 0;
+    std::uint64_t suspended_frame = 0;
+    bool stopped = false;
+    bool running = false;
+};
+
+struct DelayedCall {
+    std::weak_ptr<Component> target;
+    const Operation* operation = nullptr;
+    std::int64_t due_us = 0;
+    std::uint64_t sequence = 0;
+};
+
+struct CloneContext {
+    std::map<const Object*, std::shared_ptr<Object>> objects;
+    std::map<const Component*, std::shared_ptr<Component>> components;
+    std::vector<std::function<void(CloneContext&)>> fixups;
+};
+
+struct WorldState {
+    WorldState(World& w, Services s, WorldSettings st);
+    ~WorldState();
+
+    World& world;
+    Services services;
+    WorldSettings settings;
+
+    // Objects in creation order; the world owns them.
+    std::vector<std::shared_ptr<Object>> objects;
+    std::uint64_t next_object_id = 1;
+
+    // Components with something to do in a phase, in attach order.
+    std::vector<Component*> frame_list;
+    std::vector<Component*> physics_list;
+    std::vector<Component*> ik_list;
+    std::vector<Component*> pending_start;
+    bool lists_dirty = false;  // a component was torn down: compact the lists
+
+    // Waking is held back while a scene builds or a copy is assembled.
+    int hold_wake = 0;
+    std::vector<std::weak_ptr<Component>> held_wakes;
+
+    std::vector<RoutineSlot> routines;
+    std::uint64_t next_routine_id = 1;
+    std::vector<DelayedCall> delayed;  // a min-heap on (due, sequence)
+    std::uint64_t next_delayed_sequence = 0;
+
+    std::vector<std::weak_ptr<Object>> destroy_objects;
+    std::vector<std::weak_ptr<Component>> destroy_components;
+
+    // Clocks, all in integer microseconds.
+    double time_scale = 1.0;
+    std::int64_t game_us = 0;
+    std::int64_t real_us = 0;
+    std::int64_t frame_game_us = 0;
+    std::int64_t frame_real_us = 0;
+    std::int64_t physics_step_us;
+    std::int64_t physics_accumulator_us = 0;
+    bool in_physics_step = false;
+    std::uint64_t frame = 0;
+
+    // Scenes.
+    std::map<std::string, SceneBuilder, std::less<>> scenes;
+    std::string scene_name;
+    std::string pending_load;
+    std::string background_load;
+    std::int64_t background_started_us = 0;
+    std::int64_t background_ready_us = 0;
+    bool quit = false;
+    std::vector<std::function<void(const std::string&)>> scene_listeners;
+
+    std::weak_ptr<Object> selected_control;
+    Random random;
+    float audio_volume = 1;
+    InputState input;
+    Physics* physics = nullptr;
+    std::unique_ptr<Physics> null_physics;
+    std::unique_ptr<Log> fallback_log;
+
+    std::vector<std::unique_ptr<System>> systems;
+
+    // --- operations used across the core ---
+    void add_system(std::unique_ptr<System> system) { systems.push_back(std::move(system)); }
+    template <class T>
+    T* find_system() const {
+        for (const auto& s : systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    void component_attached(Component& c);
+    void wake_if_ready(Component& c);
+    void refresh(Component& c);
+    void hierarchy_changed(Object& root);
+    void release_held_wakes();
+    void run_pending_starts();
+
+    void run_frame_calls();
+    void run_physics_steps();
+    void run_routines();
+    void run_delayed_calls();
+    void end_of_frame();
+
+    void teardown_object_tree(Object& root, std::vector<Object*>& removed);
+    void teardown_component(Component& c);
+    void compact_lists();
+    void erase_objects(const std::vector<Object*>& removed);
+    void switch_scene(const std::string& name);
+
+    RoutineHandle start_routine(Component& owner, Routine routine);
+    void stop_routine(RoutineHandle handle);
+    void stop_routines_of(const Component& owner);
+    void finish_slot(RoutineSlot& slot);
+    void set_wait(RoutineSlot& slot);
+
+    void schedule(Component& c, const Operation& op, std::int64_t delay_us);
+
+    [[nodiscard]] Log& log() const;
+
+    // Component calls are protected; the world state is their friend and hands them on.
+    static void call_trigger_enter(Component& c, Collider& o) { c.on_trigger_enter(o); }
+    static void call_trigger_stay(Component& c, Collider& o) { c.on_trigger_stay(o); }
+    static void call_trigger_exit(Component& c, Collider& o) { c.on_trigger_exit(o); }
+    static void call_collision_enter(Component& c, const Collision& o) { c.on_collision_enter(o); }
+    static void call_pointer_down(Component& c, const PointerEvent& e) { c.on_pointer_down(e); }
+    static void call_pointer_up(Component& c, const PointerEvent& e) { c.on_pointer_up(e); }
+    static void call_app_pause(Component& c, bool paused) { c.on_app_pause(paused); }
+    static void call_ik_pass(Component& c, int layer) { c.on_ik_pass(layer); }
+};
+
+}  // namespace cb::detail
+
+namespace cb::runtime {
+// The runtime's view of a world's internals.
+inline detail::WorldState& internals(World& w) { return w.state(); }
+}  // namespace cb::runtime
