@@ -1,0 +1,88 @@
+#include "runtime/engine/engine.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "runtime/core/world_state.h"
+#include "runtime/host/configured_device.h"
+#include "runtime/host/recording_log.h"
+#include "runtime/net/remote_settings_service.h"
+#include "runtime/net/web_service.h"
+#include "runtime/store/sqlite_analytics.h"
+#include "runtime/store/sqlite_prefs.h"
+
+namespace cb::runtime {
+
+std::filesystem::path default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "citybus";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "citybus";
+    return std::filesystem::path(".citybus");
+}
+
+namespace {
+// Delivers work finished off the main thread (downloads, fetched settings) at the start of the
+// frame's update, before any component runs.
+class ServicePump : public detail::System {
+public:
+    ServicePump(RemoteSettingsService& remote, WebService& web) : remote_(remote), web_(web) {}
+    void end_of_frame(World&) override {
+        remote_.poll();
+        web_.poll();
+    }
+
+private:
+    RemoteSettingsService& remote_;
+    WebService& web_;
+};
+
+WebOptions web_options(bool launch_browser) {
+    WebOptions o;
+    // Headless runs record outside addresses instead of starting a browser.
+    if (!launch_browser) o.opener = [](const std::vector<std::string>&) { return true; };
+    return o;
+}
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      frame_us_(std::llround(1e6 / (options_.frame_rate > 0 ? options_.frame_rate : 60))) {
+    if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
+    log_ = std::make_unique<RecordingLog>(options_.echo_log);
+    device_ = std::make_unique<ConfiguredDevice>(options_.platform, options_.network);
+    prefs_ = SqlitePrefs::open(options_.data_dir, *log_);
+    if (!prefs_) throw std::runtime_error("no preference store can be opened in " + options_.data_dir.string());
+    analytics_ = SqliteAnalytics::open(
+        options_.data_dir, [this] { return world_ ? world_->real_clock() : 0.0; }, *log_);
+    if (!analytics_) throw std::runtime_error("no analytics queue can be opened in " + options_.data_dir.string());
+    remote_ = std::make_unique<RemoteSettingsService>(
+        *log_, options_.remote_settings_url.empty() ? std::filesystem::path{} : options_.data_dir);
+    if (options_.remote_settings_file) remote_->load_file(*options_.remote_settings_file);
+    if (!options_.remote_settings_url.empty()) remote_->start_fetch(options_.remote_settings_url, options_.data_dir);
+    web_ = std::make_unique<WebService>(*log_, web_options(options_.launch_browser));
+
+    Services services{prefs_.get(), remote_.get(), analytics_.get(), log_.get(), device_.get(), web_.get()};
+    WorldSettings ws = options_.world;
+    ws.seed = options_.seed;
+    world_ = std::make_unique<World>(services, ws);
+    internals(*world_).add_system(std::make_unique<ServicePump>(*remote_, *web_));
+}
+
+Engine::~Engine() {
+    // The world's components may still use the services while they end.
+    world_.reset();
+}
+
+void Engine::frame() { world_->step_frame(frame_us_); }
+
+void Engine::frames(int count) {
+    for (int i = 0; i < count && !world_->quit_requested(); ++i) frame();
+}
+
+void Engine::run_for(double seconds) {
+    const auto n = static_cast<int>(std::llround(seconds * 1e6 / static_cast<double>(frame_us_)));
+    frames(n);
+}
+
+}  // namespace cb::runtime

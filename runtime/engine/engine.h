@@ -1,0 +1,78 @@
+// The engine as a program runs it: a world wired to the real services (the preference store and
+// analytics queue in the data directory, remote settings, the log, the device, the web) and to
+// the runtime's systems, stepped one frame at a time on a fixed frame length.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core.h"
+#include "platform/device.h"
+
+namespace cb::runtime {
+
+class RecordingLog;
+class ConfiguredDevice;
+class SqlitePrefs;
+class SqliteAnalytics;
+class RemoteSettingsService;
+class WebService;
+
+struct EngineOptions {
+    std::filesystem::path data_dir;                      // required: where prefs.db and friends live
+    std::uint64_t seed = 1;
+    int frame_rate = 60;                                 // frames per second of the fixed frame
+    DevicePlatform platform = DevicePlatform::desktop;
+    Reachability network = Reachability::local_network;
+    std::optional<std::filesystem::path> remote_settings_file;
+    std::string remote_settings_url;                     // fetched in the background when set
+    bool echo_log = false;                               // print log lines to standard error
+    bool launch_browser = false;                         // outside addresses start the desktop's opener
+    WorldSettings world{};
+};
+
+// The default data directory: $XDG_DATA_HOME/citybus, else ~/.local/share/citybus.
+[[nodiscard]] std::filesystem::path default_data_dir();
+
+class Engine {
+public:
+    // Throws std::runtime_error when the data directory cannot hold a store.
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    [[nodiscard]] World& world() { return *world_; }
+    [[nodiscard]] RecordingLog& log() { return *log_; }
+    [[nodiscard]] ConfiguredDevice& device() { return *device_; }
+    [[nodiscard]] SqlitePrefs& prefs() { return *prefs_; }
+    [[nodiscard]] SqliteAnalytics& analytics() { return *analytics_; }
+    [[nodiscard]] RemoteSettingsService& remote() { return *remote_; }
+    [[nodiscard]] WebService& web() { return *web_; }
+    [[nodiscard]] const EngineOptions& options() const { return options_; }
+
+    // The length of one frame in microseconds (1e6 / frame rate, rounded).
+    [[nodiscard]] std::int64_t frame_us() const { return frame_us_; }
+    // One frame: delivers finished background work (downloads, fetched settings) to the main
+    // thread, then steps the world.
+    void frame();
+    void frames(int count);
+    // Advances `seconds` of real time frame by frame; stops early when the game quits.
+    void run_for(double seconds);
+
+private:
+    EngineOptions options_;
+    std::int64_t frame_us_;
+    std::unique_ptr<RecordingLog> log_;
+    std::unique_ptr<ConfiguredDevice> device_;
+    std::unique_ptr<SqlitePrefs> prefs_;
+    std::unique_ptr<SqliteAnalytics> analytics_;
+    std::unique_ptr<RemoteSettingsService> remote_;
+    std::unique_ptr<WebService> web_;
+    std::unique_ptr<World> world_;
+};
+
+}  // namespace cb::runtime

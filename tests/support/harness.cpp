@@ -1,0 +1,79 @@
+#include "support/harness.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "platform/ui.h"
+#include "runtime/core/world_state.h"
+
+namespace cb::test {
+
+ScratchDir::ScratchDir() {
+    static std::atomic<int> counter{0};
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = base / ("citybus-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch directory");
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+runtime::EngineOptions engine_options(const std::filesystem::path& dir, const HarnessOptions& o) {
+    runtime::EngineOptions e;
+    e.data_dir = dir;
+    e.seed = o.seed;
+    e.frame_rate = o.frame_rate;
+    e.platform = o.platform;
+    e.network = o.network;
+    if (!o.remote_settings_json.empty()) {
+        auto file = dir / "remote-settings-test.json";
+        std::ofstream(file) << o.remote_settings_json;
+        e.remote_settings_file = file;
+    }
+    return e;
+}
+}  // namespace
+
+Harness::Harness(HarnessOptions options)
+    : dir_(std::make_shared<ScratchDir>()),
+      engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
+
+Harness::Harness(const Harness& before_restart, HarnessOptions options)
+    : dir_(before_restart.dir_),
+      engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
+
+Prefs& Harness::prefs() { return engine_->prefs(); }
+
+void Harness::seconds(double s) { engine_->run_for(s); }
+
+void Harness::load(std::string_view scene) {
+    world().load_scene(scene);
+    frames(1);
+}
+
+bool Harness::click(std::string_view name) {
+    for (Object* o : world().objects()) {
+        if (o->name() != name || !o->active_in_hierarchy()) continue;
+        if (auto* b = o->get<Button>(); b && b->click()) return true;
+    }
+    return false;
+}
+
+void Harness::tap(Key key) {
+    runtime::internals(world()).input.tap(key);
+    frames(1);
+}
+
+}  // namespace cb::test

@@ -1,0 +1,73 @@
+// A game world for tests: the real engine (SQLite store and analytics queue in a temporary data
+// directory, remote settings, log, device, web, and every runtime system), stepped on a manual
+// clock at a chosen frame rate, with helpers to press buttons and keys and read what happened.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/core.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "runtime/engine/engine.h"
+#include "runtime/host/recording_log.h"
+#include "runtime/host/configured_device.h"
+#include "runtime/net/remote_settings_service.h"
+#include "runtime/store/sqlite_analytics.h"
+#include "runtime/store/sqlite_prefs.h"
+
+namespace cb::test {
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct HarnessOptions {
+    int frame_rate = 60;
+    std::uint64_t seed = 1;
+    DevicePlatform platform = DevicePlatform::android;
+    Reachability network = Reachability::local_network;
+    std::string remote_settings_json;  // written to a file and loaded when not empty
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    // Opens a second engine on the same data directory (a restart of the game).
+    Harness(const Harness& before_restart, HarnessOptions options);
+
+    [[nodiscard]] World& world() { return engine_->world(); }
+    [[nodiscard]] runtime::Engine& engine() { return *engine_; }
+    [[nodiscard]] Prefs& prefs();
+    [[nodiscard]] runtime::SqlitePrefs& store() { return engine_->prefs(); }
+    [[nodiscard]] runtime::RecordingLog& log() { return engine_->log(); }
+    [[nodiscard]] runtime::SqliteAnalytics& analytics() { return engine_->analytics(); }
+    [[nodiscard]] runtime::RemoteSettingsService& remote() { return engine_->remote(); }
+    [[nodiscard]] runtime::ConfiguredDevice& device() { return engine_->device(); }
+    [[nodiscard]] const std::filesystem::path& data_dir() const { return dir_->path(); }
+
+    void frames(int n) { engine_->frames(n); }
+    void seconds(double s);
+    // Loads a registered scene and runs the frame that switches to it.
+    void load(std::string_view scene);
+    // Presses and releases the active button on the object named `name`; false when none reacts.
+    bool click(std::string_view name);
+    // Presses a key for one frame.
+    void tap(Key key);
+
+private:
+    std::shared_ptr<ScratchDir> dir_;
+    std::unique_ptr<runtime::Engine> engine_;
+};
+
+}  // namespace cb::test
