@@ -1,0 +1,252 @@
+#include "runtime/store/sqlite_analytics.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "runtime/host/log_text.h"
+
+namespace cb::runtime {
+namespace fs = std::filesystem;
+using sqlite::Inspection;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS events ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " time REAL NOT NULL,"
+    " name TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS event_params ("
+    " event_id INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " type TEXT NOT NULL CHECK (type IN ('int', 'double', 'bool', 'string')),"
+    " value,"  // NULL only for a double that is not a number
+    " PRIMARY KEY (event_id, name)"
+    ") WITHOUT ROWID";
+
+struct Shape {
+    std::string_view table;
+    std::vector<std::pair<std::string_view, int>> columns;  // name, primary key position
+};
+
+Inspection check_shape(sqlite3* db) {
+    const Shape shapes[] = {
+        {"events", {{"id", 1}, {"time", 0}, {"name", 0}}},
+        {"event_params", {{"event_id", 1}, {"name", 2}, {"type", 0}, {"value", 0}}},
+    };
+    for (const Shape& shape : shapes) {
+        sqlite::Failure failure;
+        const auto columns = sqlite::table_columns(db, shape.table, failure);
+        if (!columns) return sqlite::inspection_of(failure);
+        if (columns->empty()) continue;  // created next
+        bool ok = columns->size() == shape.columns.size();
+        for (const auto& [name, pk] : shape.columns) {
+            ok = ok && std::any_of(columns->begin(), columns->end(), [&](const sqlite::ColumnInfo& c) {
+                     return c.name == name && c.primary_key_position == pk;
+                 });
+        }
+        if (!ok)
+            return {Inspection::Verdict::damaged, "the " + std::string(shape.table) + " table has the wrong columns"};
+    }
+    return {};
+}
+
+std::string_view type_name(const AnalyticsValue& v) {
+    switch (v.index()) {
+        case 0: return "int";
+        case 1: return "double";
+        case 2: return "bool";
+        default: return "string";
+    }
+}
+
+void bind_value(sqlite3_stmt* stmt, int index, const AnalyticsValue& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        sqlite3_bind_int64(stmt, index, *i);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+        if (std::isnan(*d))
+            sqlite3_bind_null(stmt, index);
+        else
+            sqlite3_bind_double(stmt, index, *d);
+    } else if (const auto* b = std::get_if<bool>(&v)) {
+        sqlite3_bind_int(stmt, index, *b ? 1 : 0);
+    } else {
+        sqlite::bind_text(stmt, index, std::get<std::string>(v));
+    }
+}
+
+std::optional<AnalyticsValue> read_value(sqlite3_stmt* row, int type_column, int value_column) {
+    const std::string type = sqlite::column_text(row, type_column);
+    if (type == "int") return AnalyticsValue{static_cast<std::int64_t>(sqlite3_column_int64(row, value_column))};
+    if (type == "double") {
+        if (sqlite3_column_type(row, value_column) == SQLITE_NULL)
+            return AnalyticsValue{std::numeric_limits<double>::quiet_NaN()};
+        return AnalyticsValue{sqlite3_column_double(row, value_column)};
+    }
+    if (type == "bool") return AnalyticsValue{sqlite3_column_int64(row, value_column) != 0};
+    if (type == "string") return AnalyticsValue{sqlite::column_text(row, value_column)};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const fs::path& data_dir, Clock clock, Log& log) {
+    return open(data_dir, std::move(clock), log, Options{});
+}
+
+std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const fs::path& data_dir, Clock clock, Log& log,
+                                                       const Options& options) {
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    if (ec) {
+        log.error("analytics queue: could not create the data directory " + data_dir.string() + ": " +
+                  ec.message());
+        return nullptr;
+    }
+    const fs::path file = data_dir / "analytics.db";
+    sqlite::FileOptions file_options;
+    file_options.what = "analytics queue";
+    file_options.synchronous = "NORMAL";
+    file_options.busy_timeout = options.busy_timeout;
+    file_options.schema = kSchema;
+    file_options.check = check_shape;
+    sqlite::Connection db = sqlite::open_store_file(file, file_options, log);
+    if (!db) return nullptr;
+
+    std::unique_ptr<SqliteAnalytics> queue(new SqliteAnalytics(file, std::move(clock), log, std::move(db)));
+    sqlite::Failure failure;
+    queue->insert_event_ = sqlite::prepare(queue->db_.get(), "INSERT INTO events (time, name) VALUES (?1, ?2)", failure);
+    if (queue->insert_event_)
+        queue->insert_param_ = sqlite::prepare(
+            queue->db_.get(), "INSERT INTO event_params (event_id, name, type, value) VALUES (?1, ?2, ?3, ?4)",
+            failure);
+    if (!queue->insert_param_) {
+        log.error("analytics queue " + file.string() + " could not be set up: " + failure.message);
+        return nullptr;
+    }
+    return queue;
+}
+
+SqliteAnalytics::SqliteAnalytics(fs::path file, Clock clock, Log& log, sqlite::Connection db)
+    : file_(std::move(file)), clock_(std::move(clock)), log_(log), db_(std::move(db)) {}
+
+SqliteAnalytics::~SqliteAnalytics() {
+    // Statements go before the connection they belong to.
+    insert_param_.reset();
+    insert_event_.reset();
+}
+
+void SqliteAnalytics::custom_event(std::string_view name) { (void)queue(name, {}); }
+void SqliteAnalytics::custom_event(std::string_view name, const AnalyticsParams& params) {
+    (void)queue(name, params);
+}
+bool SqliteAnalytics::try_custom_event(std::string_view name, const AnalyticsParams& params) {
+    return queue(name, params);
+}
+
+bool SqliteAnalytics::queue(std::string_view name, const AnalyticsParams& params) {
+    AnalyticsEvent event;
+    event.time = clock_ ? clock_() : 0.0;
+    event.name = std::string(name);
+    event.params = params;
+
+    sqlite3* db = db_.get();
+    sqlite::Failure failure;
+    const auto step = [&](sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) failure = sqlite::last_failure(db, rc);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE;
+    };
+
+    bool ok = sqlite::exec(db, "BEGIN IMMEDIATE", failure);
+    if (ok) {
+        sqlite3_bind_double(insert_event_.get(), 1, event.time);
+        sqlite::bind_text(insert_event_.get(), 2, name);
+        ok = step(insert_event_.get());
+        event.id = sqlite3_last_insert_rowid(db);
+        for (auto it = params.begin(); ok && it != params.end(); ++it) {
+            sqlite3_stmt* stmt = insert_param_.get();
+            sqlite3_bind_int64(stmt, 1, event.id);
+            sqlite::bind_text(stmt, 2, it->first);
+            sqlite::bind_text(stmt, 3, type_name(it->second));
+            bind_value(stmt, 4, it->second);
+            ok = step(stmt);
+        }
+        if (ok) ok = sqlite::exec(db, "COMMIT", failure);
+        if (!ok && sqlite3_get_autocommit(db) == 0) {
+            sqlite::Failure ignored;
+            sqlite::exec(db, "ROLLBACK", ignored);
+        }
+    }
+    if (!ok) {
+        log_.error("analytics queue " + file_.string() + ": could not queue the event " + quote_for_log(name) + ": " +
+                   failure.message);
+        return false;
+    }
+    if (listener_) listener_(event);
+    return true;
+}
+
+std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
+    std::vector<AnalyticsEvent> out;
+    sqlite::Failure failure;
+    sqlite::Statement rows = sqlite::prepare(db_.get(),
+        "SELECT e.id, e.time, e.name, p.name, p.type, p.value FROM events e"
+        " LEFT JOIN event_params p ON p.event_id = e.id ORDER BY e.id, p.name",
+        failure);
+    int rc = SQLITE_DONE;
+    if (rows) {
+        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            sqlite3_stmt* row = rows.get();
+            const std::int64_t id = sqlite3_column_int64(row, 0);
+            if (out.empty() || out.back().id != id)
+                out.push_back({id, sqlite3_column_double(row, 1), sqlite::column_text(row, 2), {}});
+            if (sqlite3_column_type(row, 3) == SQLITE_NULL) continue;  // an event without parameters
+            if (auto value = read_value(row, 4, 5)) out.back().params.emplace(sqlite::column_text(row, 3), *value);
+        }
+        if (rc != SQLITE_DONE) failure = sqlite::last_failure(db_.get(), rc);
+    }
+    if (!rows || rc != SQLITE_DONE) {
+        log_.error("analytics queue " + file_.string() + ": could not read the events: " + failure.message);
+        return {};
+    }
+    return out;
+}
+
+bool SqliteAnalytics::remove_through(std::int64_t last_id) {
+    sqlite3* db = db_.get();
+    sqlite::Failure failure;
+    sqlite::Statement params = sqlite::prepare(db, "DELETE FROM event_params WHERE event_id <= ?1", failure);
+    sqlite::Statement events = params ? sqlite::prepare(db, "DELETE FROM events WHERE id <= ?1", failure)
+                                      : sqlite::Statement{};
+    bool ok = events && sqlite::exec(db, "BEGIN IMMEDIATE", failure);
+    if (ok) {
+        for (sqlite3_stmt* stmt : {params.get(), events.get()}) {
+            sqlite3_bind_int64(stmt, 1, last_id);
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE) {
+                failure = sqlite::last_failure(db, rc);
+                ok = false;
+                break;
+            }
+        }
+        if (ok) ok = sqlite::exec(db, "COMMIT", failure);
+        if (!ok && sqlite3_get_autocommit(db) == 0) {
+            sqlite::Failure ignored;
+            sqlite::exec(db, "ROLLBACK", ignored);
+        }
+    }
+    if (!ok) {
+        log_.error("analytics queue " + file_.string() + ": could not remove sent events: " + failure.message);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cb::runtime

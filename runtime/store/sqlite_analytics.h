@@ -1,0 +1,81 @@
+// The analytics queue: custom events kept in `analytics.db` in the data directory until an
+// uploader takes them. Each event has the game time it happened at (from the clock given at
+// construction, so that headless runs are deterministic), its name and its parameters with
+// their types. Main thread only.
+//
+// Commits use synchronous=NORMAL: in WAL mode an event survives the game crashing or being
+// killed; only a power cut can lose the last events, which a queue of statistics can afford.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/analytics.h"
+#include "platform/log.h"
+#include "runtime/store/sqlite_file.h"
+
+namespace cb::runtime {
+
+struct AnalyticsEvent {
+    std::int64_t id = 0;  // rising in the order the events were queued
+    double time = 0;      // game clock, seconds
+    std::string name;
+    AnalyticsParams params;
+    friend bool operator==(const AnalyticsEvent&, const AnalyticsEvent&) = default;
+};
+
+class SqliteAnalytics : public Analytics {
+public:
+    using Clock = std::function<double()>;
+    using EventListener = std::function<void(const AnalyticsEvent&)>;
+    struct Options {
+        std::chrono::milliseconds busy_timeout{2000};
+    };
+
+    // Opens `data_dir`/analytics.db, creating the directory and the file when needed. A damaged
+    // file is moved aside to analytics.db.corrupt-N with one error line and a fresh queue is used.
+    // Returns null, after one error line, when no queue can be had.
+    static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& data_dir, Clock clock, Log& log);
+    static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& data_dir, Clock clock, Log& log,
+                                                 const Options& options);
+
+    // Queues the event in one transaction. A failed write is one error line; the event is lost
+    // and the listener is not called.
+    void custom_event(std::string_view name) override;
+    void custom_event(std::string_view name, const AnalyticsParams& params) override;
+    // The same, telling whether the event was queued.
+    bool try_custom_event(std::string_view name, const AnalyticsParams& params);
+
+    // The queued events, oldest first. Empty (with one error line) if the file cannot be read.
+    [[nodiscard]] std::vector<AnalyticsEvent> events() const;
+    // Removes the events up to and including `last_id` (what an uploader has sent).
+    bool remove_through(std::int64_t last_id);
+    // Called for each event once it is queued.
+    void set_event_listener(EventListener listener) { listener_ = std::move(listener); }
+
+    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+
+    ~SqliteAnalytics() override;
+    SqliteAnalytics(const SqliteAnalytics&) = delete;
+    SqliteAnalytics& operator=(const SqliteAnalytics&) = delete;
+
+private:
+    SqliteAnalytics(std::filesystem::path file, Clock clock, Log& log, sqlite::Connection db);
+    bool queue(std::string_view name, const AnalyticsParams& params);
+
+    std::filesystem::path file_;
+    Clock clock_;
+    Log& log_;
+    sqlite::Connection db_;
+    sqlite::Statement insert_event_;
+    sqlite::Statement insert_param_;
+    EventListener listener_;
+};
+
+}  // namespace cb::runtime

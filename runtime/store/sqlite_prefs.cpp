@@ -1,0 +1,198 @@
+#include "runtime/store/sqlite_prefs.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+#include "runtime/host/log_text.h"
+
+namespace cb::runtime {
+namespace fs = std::filesystem;
+using sqlite::Inspection;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL,"
+    " value NOT NULL,"
+    " CHECK ((type = 'int' AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+    "     OR (type = 'string' AND typeof(value) = 'text'))"
+    ") WITHOUT ROWID";
+
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+Inspection damaged(std::string reason) { return {Inspection::Verdict::damaged, std::move(reason)}; }
+
+// Checks the prefs table's shape and reads its rows into `out`.
+template <class Table>
+Inspection load_rows(sqlite3* db, Table& out) {
+    out.clear();
+    sqlite::Failure failure;
+    const auto columns = sqlite::table_columns(db, "prefs", failure);
+    if (!columns) return sqlite::inspection_of(failure);
+    if (columns->empty()) return {};  // a new file: the table is created next
+
+    const auto has = [&](std::string_view name, int pk) {
+        return std::any_of(columns->begin(), columns->end(),
+                           [&](const sqlite::ColumnInfo& c) { return c.name == name && c.primary_key_position == pk; });
+    };
+    if (columns->size() != 3 || !has("key", 1) || !has("type", 0) || !has("value", 0))
+        return damaged("the prefs table does not have the columns key (primary key), type and value");
+
+    sqlite::Statement rows = sqlite::prepare(db, "SELECT key, type, value FROM prefs", failure);
+    if (!rows) return sqlite::inspection_of(failure);
+    int rc = 0;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        sqlite3_stmt* row = rows.get();
+        std::string key = sqlite::column_text(row, 0);
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return damaged("a key that is not text");
+        const std::string type = sqlite::column_text(row, 1);
+        const int value_type = sqlite3_column_type(row, 2);
+        if (type == "int" && value_type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(row, 2);
+            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+                return damaged("the value of " + quote_for_log(key) + " is outside the 32-bit range");
+            out.insert_or_assign(std::move(key), PrefValue{static_cast<std::int32_t>(v)});
+        } else if (type == "string" && value_type == SQLITE_TEXT) {
+            out.insert_or_assign(std::move(key), PrefValue{sqlite::column_text(row, 2)});
+        } else {
+            return damaged("the entry " + quote_for_log(key) + " has type " + quote_for_log(type) +
+                           " and a value that does not match");
+        }
+    }
+    if (rc != SQLITE_DONE) return sqlite::inspection_of(sqlite::last_failure(db, rc));
+    return {};
+}
+
+}  // namespace
+
+std::string_view type_name(const PrefValue& value) {
+    return std::holds_alternative<std::int32_t>(value) ? "int" : "string";
+}
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& data_dir, Log& log) {
+    return open(data_dir, log, Options{});
+}
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& data_dir, Log& log, const Options& options) {
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    if (ec) {
+        log.error("preference store: could not create the data directory " + data_dir.string() + ": " +
+                  ec.message());
+        return nullptr;
+    }
+    const fs::path file = data_dir / "prefs.db";
+
+    Table values;
+    sqlite::FileOptions file_options;
+    file_options.what = "preference store";
+    file_options.synchronous = "FULL";
+    file_options.busy_timeout = options.busy_timeout;
+    file_options.schema = kSchema;
+    file_options.check = [&values](sqlite3* db) { return load_rows(db, values); };
+
+    sqlite::Connection db = sqlite::open_store_file(file, file_options, log);
+    if (!db) return nullptr;
+
+    sqlite::Failure failure;
+    sqlite::Statement upsert = sqlite::prepare(db.get(), kUpsert, failure);
+    if (!upsert) {
+        log.error("preference store " + file.string() + " could not be set up: " + failure.message);
+        return nullptr;
+    }
+    return std::unique_ptr<SqlitePrefs>(
+        new SqlitePrefs(file, log, std::move(db), std::move(upsert), std::move(values)));
+}
+
+SqlitePrefs::SqlitePrefs(fs::path file, Log& log, sqlite::Connection db, sqlite::Statement upsert, Table values)
+    : file_(std::move(file)), log_(log), db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)) {}
+
+SqlitePrefs::~SqlitePrefs() = default;
+
+bool SqlitePrefs::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+const PrefValue* SqlitePrefs::find(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+std::int32_t SqlitePrefs::get_int(std::string_view key, std::int32_t fallback) const {
+    const PrefValue* v = find(key);
+    const auto* i = v != nullptr ? std::get_if<std::int32_t>(v) : nullptr;
+    return i != nullptr ? *i : fallback;
+}
+
+std::string SqlitePrefs::get_string(std::string_view key, std::string_view fallback) const {
+    const PrefValue* v = find(key);
+    const auto* s = v != nullptr ? std::get_if<std::string>(v) : nullptr;
+    return s != nullptr ? *s : std::string(fallback);
+}
+
+void SqlitePrefs::set_int(std::string_view key, std::int32_t value) { (void)write(key, PrefValue{value}); }
+void SqlitePrefs::set_string(std::string_view key, std::string_view value) {
+    (void)write(key, PrefValue{std::string(value)});
+}
+bool SqlitePrefs::try_set_int(std::string_view key, std::int32_t value) { return write(key, PrefValue{value}); }
+bool SqlitePrefs::try_set_string(std::string_view key, std::string_view value) {
+    return write(key, PrefValue{std::string(value)});
+}
+
+bool SqlitePrefs::write(std::string_view key, PrefValue value) {
+    sqlite3_stmt* stmt = upsert_.get();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    sqlite::bind_text(stmt, 1, key);
+    sqlite::bind_text(stmt, 2, type_name(value));
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+        sqlite3_bind_int(stmt, 3, *i);
+    else
+        sqlite::bind_text(stmt, 3, std::get<std::string>(value));
+
+    // In autocommit mode the statement is its own transaction: SQLITE_DONE means committed.
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        const sqlite::Failure failure = sqlite::last_failure(db_.get(), rc);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        log_.error("preference store " + file_.string() + ": could not save " + quote_for_log(key) + ": " +
+                   failure.message);
+        return false;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+
+    auto it = values_.find(key);
+    if (it == values_.end())
+        it = values_.emplace(std::string(key), std::move(value)).first;
+    else
+        it->second = std::move(value);
+    if (listener_) listener_(it->first, it->second);
+    return true;
+}
+
+std::vector<PrefEntry> SqlitePrefs::keys() const {
+    std::vector<PrefEntry> entries;
+    entries.reserve(values_.size());
+    for (const auto& [key, value] : values_) entries.push_back({key, value});
+    std::sort(entries.begin(), entries.end(), [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; });
+    return entries;
+}
+
+bool SqlitePrefs::reset() {
+    sqlite::Failure failure;
+    if (!sqlite::exec(db_.get(), "DELETE FROM prefs", failure)) {
+        log_.error("preference store " + file_.string() + ": could not delete the entries: " + failure.message);
+        return false;
+    }
+    values_.clear();
+    return true;
+}
+
+}  // namespace cb::runtime

@@ -1,0 +1,318 @@
+#include "runtime/store/sqlite_prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "raw_db.h"
+#include "runtime/host/recording_log.h"
+#include "support/temp_dir.h"
+
+namespace cb::runtime {
+namespace {
+using namespace std::string_literals;
+using test::RawDb;
+using test::TempDir;
+
+std::vector<PrefEntry> sorted(std::vector<PrefEntry> entries) {
+    std::sort(entries.begin(), entries.end(), [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; });
+    return entries;
+}
+
+void write(SqlitePrefs& prefs, const PrefEntry& e) {
+    if (const auto* i = std::get_if<std::int32_t>(&e.value))
+        prefs.set_int(e.key, *i);
+    else
+        prefs.set_string(e.key, std::get<std::string>(e.value));
+}
+
+const std::vector<PrefEntry>& sample_entries() {
+    static const std::vector<PrefEntry> entries{
+        {"Level", 3},
+        {"level", 7},  // keys are case-sensitive
+        {"coins", INT32_MAX},
+        {"debt", INT32_MIN},
+        {"zero", 0},
+        {"name", "Straße 🚌"s},
+        {"empty", ""s},
+        {"with nul", "a\0b"s},
+        {"x'); DROP TABLE prefs; --", "kept"s},
+        {"", "empty key"s},
+        {"line\nbreak", 12},
+    };
+    return entries;
+}
+
+TEST(SqlitePrefs, WritesAreReadBackAtOnceAndAfterReopening) {
+    TempDir dir;
+    RecordingLog log;
+    {
+        auto prefs = SqlitePrefs::open(dir.path(), log);
+        ASSERT_NE(prefs, nullptr);
+        for (const PrefEntry& e : sample_entries()) write(*prefs, e);
+        EXPECT_EQ(prefs->keys(), sorted(sample_entries()));
+    }
+    auto reopened = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->keys(), sorted(sample_entries()));
+    EXPECT_EQ(reopened->get_int("Level"), 3);
+    EXPECT_EQ(reopened->get_int("level"), 7);
+    EXPECT_FALSE(reopened->has_key("LEVEL"));
+    EXPECT_EQ(reopened->get_string("with nul"), "a\0b"s);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(SqlitePrefs, IntegersAndStringsAreKeptApart) {
+    TempDir dir;
+    RecordingLog log;
+    auto prefs = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(prefs, nullptr);
+
+    prefs->set_int("coins", 5);
+    prefs->set_string("title", "42");
+    EXPECT_EQ(prefs->get_string("coins", "fallback"), "fallback");
+    EXPECT_EQ(prefs->get_int("title", -1), -1);
+
+    // A write with the other type replaces the value and its type.
+    prefs->set_string("coins", "five");
+    prefs->set_int("title", 42);
+    const auto check = [](const SqlitePrefs& p) {
+        EXPECT_EQ(p.get_int("coins", -1), -1);
+        EXPECT_EQ(p.get_string("coins"), "five");
+        EXPECT_EQ(p.get_int("title"), 42);
+        EXPECT_EQ(p.get_string("title", "none"), "none");
+        EXPECT_EQ(p.keys(), (std::vector<PrefEntry>{{"coins", "five"s}, {"title", 42}}));
+    };
+    check(*prefs);
+    prefs.reset();
+    auto reopened = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(reopened, nullptr);
+    check(*reopened);
+}
+
+TEST(SqlitePrefs, AbsentKeysReadAsTheFallback) {
+    TempDir dir;
+    RecordingLog log;
+    auto prefs = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_FALSE(prefs->has_key("missing"));
+    EXPECT_EQ(prefs->get_int("missing"), 0);
+    EXPECT_EQ(prefs->get_int("missing", 17), 17);
+    EXPECT_EQ(prefs->get_string("missing"), "");
+    EXPECT_EQ(prefs->get_string("missing", "dflt"), "dflt");
+    EXPECT_EQ(prefs->find("missing"), nullptr);
+}
+
+TEST(SqlitePrefs, ListenerRunsOnceTheWriteIsOnDisk) {
+    TempDir dir;
+    RecordingLog log;
+    auto prefs = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(prefs, nullptr);
+
+    std::vector<std::string> heard;
+    prefs->set_write_listener([&](std::string_view key, const PrefValue& value) {
+        // Another connection already sees the committed row.
+        RawDb other(dir / "prefs.db");
+        const auto stored = other.text("SELECT type || ':' || value FROM prefs WHERE key = '" + std::string(key) + "'");
+        heard.push_back(std::string(key) + "=" + std::string(type_name(value)) + ":" +
+                        (std::holds_alternative<std::int32_t>(value) ? std::to_string(std::get<std::int32_t>(value))
+                                                                     : std::get<std::string>(value)) +
+                        " stored " + stored.value_or("nothing"));
+    });
+    prefs->set_int("stars", 3);
+    prefs->set_string("bus", "red");
+    prefs->set_int("stars", 4);
+    EXPECT_EQ(heard, (std::vector<std::string>{"stars=int:3 stored int:3", "bus=string:red stored string:red",
+                                               "stars=int:4 stored int:4"}));
+}
+
+TEST(SqlitePrefs, ResetDeletesEveryEntryDurably) {
+    TempDir dir;
+    RecordingLog log;
+    {
+        auto prefs = SqlitePrefs::open(dir.path(), log);
+        ASSERT_NE(prefs, nullptr);
+        prefs->set_int("a", 1);
+        prefs->set_string("b", "two");
+        EXPECT_TRUE(prefs->reset());
+        EXPECT_TRUE(prefs->keys().empty());
+        EXPECT_FALSE(prefs->has_key("a"));
+        prefs->set_int("c", 3);
+    }
+    auto reopened = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->keys(), (std::vector<PrefEntry>{{"c", 3}}));
+}
+
+TEST(SqlitePrefs, FailedWriteIsOneErrorLineAndChangesNothing) {
+    TempDir dir;
+    RecordingLog log;
+    SqlitePrefs::Options options;
+    options.busy_timeout = std::chrono::milliseconds(0);
+    auto prefs = SqlitePrefs::open(dir.path(), log, options);
+    ASSERT_NE(prefs, nullptr);
+    int heard = 0;
+    prefs->set_write_listener([&](std::string_view, const PrefValue&) { ++heard; });
+    prefs->set_int("coins", 10);
+
+    {
+        // Another process holds the file's write lock, so no write can commit.
+        RawDb other(dir / "prefs.db");
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        EXPECT_FALSE(prefs->try_set_int("coins", 99));
+        prefs->set_string("fresh", "value");
+
+        EXPECT_EQ(log.count(LogLevel::error), 2u);
+        EXPECT_EQ(log.lines().size(), 2u);
+        EXPECT_TRUE(log.contains(LogLevel::error, "\"coins\""));
+        EXPECT_TRUE(log.contains(LogLevel::error, "\"fresh\""));
+        EXPECT_EQ(prefs->get_int("coins"), 10);
+        EXPECT_FALSE(prefs->has_key("fresh"));
+        EXPECT_EQ(heard, 1);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_TRUE(prefs->try_set_int("coins", 11));
+    prefs.reset();
+    auto reopened = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->keys(), (std::vector<PrefEntry>{{"coins", 11}}));
+}
+
+// Ways a prefs.db can be unusable. Each makes the file in `dir` and returns nothing.
+struct Damage {
+    const char* name;
+    const char* reason;  // what the error line says about it
+    std::function<void(const TempDir& dir)> make;
+};
+
+std::vector<Damage> damages() {
+    return {
+        {"garbage bytes", "not a database", [](const TempDir& d) { test::write_file(d / "prefs.db", "this is not a database at all\n"s); }},
+        {"a database header over garbage", "not a database",
+         [](const TempDir& d) { test::write_file(d / "prefs.db", "SQLite format 3\0"s + std::string(600, '\x5a')); }},
+        {"a prefs table of the wrong shape", "columns",
+         [](const TempDir& d) {
+             RawDb db(d / "prefs.db");
+             db.exec("CREATE TABLE prefs (name TEXT, number INTEGER); INSERT INTO prefs VALUES ('a', 1)");
+         }},
+        {"a row whose value does not match its type", "\"coins\" has type \"int\"",
+         [](const TempDir& d) {
+             RawDb db(d / "prefs.db");
+             db.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
+                     "INSERT INTO prefs VALUES ('coins', 'int', 'lots')");
+         }},
+        {"an integer beyond 32 bits", "32-bit",
+         [](const TempDir& d) {
+             RawDb db(d / "prefs.db");
+             db.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
+                     "INSERT INTO prefs VALUES ('coins', 'int', 4294967296)");
+         }},
+        {"damaged pages", "integrity check failed",
+         [](const TempDir& d) {
+             {
+                 RecordingLog quiet;
+                 auto prefs = SqlitePrefs::open(d.path(), quiet);
+                 for (int i = 0; i < 400; ++i) prefs->set_string("key" + std::to_string(i), std::string(40, 'v'));
+             }
+             std::string bytes = test::read_file(d / "prefs.db");
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             std::fill(bytes.begin() + 4096, bytes.begin() + 3 * 4096, '\x33');
+             test::write_file(d / "prefs.db", bytes);
+         }},
+    };
+}
+
+TEST(SqlitePrefs, DamagedFileIsMovedAsideWithOneErrorLineAndAFreshStoreWorks) {
+    for (const Damage& damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        TempDir dir;
+        damage.make(dir);
+        ASSERT_FALSE(std::filesystem::exists(dir / "prefs.db-wal"));
+        const std::string original = test::read_file(dir / "prefs.db");
+
+        RecordingLog log;
+        {
+            auto prefs = SqlitePrefs::open(dir.path(), log);
+            ASSERT_NE(prefs, nullptr);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0].level, LogLevel::error);
+            EXPECT_TRUE(log.contains((dir / "prefs.db").string()));
+            EXPECT_TRUE(log.contains("prefs.db.corrupt-1"));
+            EXPECT_TRUE(log.contains(damage.reason)) << log.lines()[0].text;
+            EXPECT_EQ(log.lines()[0].text.find('\n'), std::string::npos);
+            EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-1"), original);
+
+            EXPECT_TRUE(prefs->keys().empty());
+            prefs->set_int("after", 1);
+        }
+        auto reopened = SqlitePrefs::open(dir.path(), log);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->keys(), (std::vector<PrefEntry>{{"after", 1}}));
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST(SqlitePrefs, MovedAsideCopiesAreNeverOverwrittenAndTakeTheirJournalAlong) {
+    TempDir dir;
+    test::write_file(dir / "prefs.db.corrupt-1", "first copy");
+    test::write_file(dir / "prefs.db.corrupt-2-wal", "journal of the second copy");
+    test::write_file(dir / "prefs.db", "garbage again");
+    test::write_file(dir / "prefs.db-wal", "stale journal");
+
+    RecordingLog log;
+    auto prefs = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(log.count(LogLevel::error), 1u);
+    EXPECT_TRUE(log.contains("prefs.db.corrupt-3"));
+    EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-1"), "first copy");
+    EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-2-wal"), "journal of the second copy");
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt-2"));
+    EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-3"), "garbage again");
+    EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-3-wal"), "stale journal");
+    EXPECT_TRUE(prefs->try_set_string("works", "yes"));
+}
+
+TEST(SqlitePrefs, LockedFileIsNotTakenForDamage) {
+    TempDir dir;
+    RecordingLog log;
+    {
+        auto prefs = SqlitePrefs::open(dir.path(), log);
+        ASSERT_NE(prefs, nullptr);
+        prefs->set_int("kept", 1);
+    }
+    RawDb other(dir / "prefs.db");
+    ASSERT_EQ(other.exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+
+    SqlitePrefs::Options options;
+    options.busy_timeout = std::chrono::milliseconds(0);
+    EXPECT_EQ(SqlitePrefs::open(dir.path(), log, options), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count(LogLevel::error), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt-1"));
+
+    other.exec("ROLLBACK");
+    auto prefs = SqlitePrefs::open(dir.path(), log);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->get_int("kept"), 1);
+}
+
+TEST(SqlitePrefs, OpenCreatesTheDataDirectoryOrFailsWithOneErrorLine) {
+    TempDir dir;
+    RecordingLog log;
+    auto prefs = SqlitePrefs::open(dir / "deep/er/data", log);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dir / "deep/er/data/prefs.db"));
+
+    test::write_file(dir / "plain-file", "x");
+    EXPECT_EQ(SqlitePrefs::open(dir / "plain-file/data", log), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains(LogLevel::error, (dir / "plain-file/data").string()));
+}
+
+}  // namespace
+}  // namespace cb::runtime
