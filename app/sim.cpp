@@ -1,0 +1,141 @@
+#include "app/sim.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/script.h"
+#include "app/sim_commands.h"
+#include "platform/ui.h"
+#include "runtime/core/world_state.h"
+#include "runtime/engine/engine.h"
+#include "runtime/host/configured_device.h"
+#include "runtime/host/recording_log.h"
+#include "runtime/net/remote_settings_service.h"
+#include "runtime/net/web_service.h"
+#include "runtime/store/sqlite_analytics.h"
+#include "runtime/store/sqlite_prefs.h"
+#include "scenes/scenes.h"
+
+namespace citybus::app {
+
+using nlohmann::json;
+
+namespace {
+
+json analytics_value(const cb::AnalyticsValue& v) {
+    return std::visit([](const auto& x) { return json(x); }, v);
+}
+
+json pref_value(const cb::runtime::PrefValue& v) {
+    return std::visit([](const auto& x) { return json(x); }, v);
+}
+
+}  // namespace
+
+SimOutput::SimOutput(std::ostream& out, cb::runtime::Engine& engine) : out_(out), engine_(engine) {}
+
+void SimOutput::line(const char* type, json fields) {
+    json j;
+    // Simulated seconds since start, in microseconds resolution.
+    j["t"] = static_cast<double>(engine_.world().real_clock_us()) / 1e6;
+    j["type"] = type;
+    for (auto& [k, v] : fields.items()) j[k] = v;
+    out_ << j.dump() << '\n';
+    out_.flush();
+}
+
+void SimOutput::state() {
+    cb::World& w = engine_.world();
+    json prefs = json::object();
+    for (const auto& e : engine_.prefs().keys()) prefs[e.key] = pref_value(e.value);
+    json active = json::array();
+    json texts = json::object();
+    for (cb::Object* o : w.objects()) {
+        if (!o->active_in_hierarchy()) continue;
+        const bool interface = o->get<cb::Text>() || o->get<cb::Image>() || o->get<cb::Button>() ||
+                               o->get<cb::RawImage>() || o->get<cb::LayoutRect>();
+        if (!interface) continue;
+        active.push_back(o->name());
+        if (auto* t = o->get<cb::Text>(); t && t->active_and_enabled()) texts[o->name()] = t->text;
+    }
+    line("state", {{"scene", w.scene_name()}, {"time_scale", w.time_scale()}, {"prefs", prefs},
+                   {"active", active}, {"texts", texts}});
+}
+
+int run_sim(const SimOptions& options, std::ostream& out) {
+    std::string script_text;
+    if (options.script) {
+        std::ifstream in(*options.script);
+        if (!in) {
+            std::cerr << "citybus sim: cannot read the script " << options.script->string() << '\n';
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        script_text = ss.str();
+    }
+    auto parsed = parse_script(script_text);
+    if (auto* err = std::get_if<ScriptError>(&parsed)) {
+        std::cerr << "citybus sim: script line " << err->line << ": " << err->message << '\n';
+        return 2;
+    }
+    const auto& commands = std::get<std::vector<ScriptCommand>>(parsed);
+
+    cb::runtime::EngineOptions eo;
+    eo.data_dir = options.data_dir;
+    eo.seed = options.seed;
+    eo.frame_rate = options.frame_rate;
+    eo.platform = options.device;
+    eo.network = options.network;
+    eo.remote_settings_file = options.remote_settings;
+    eo.remote_settings_url = options.remote_settings_url;
+    cb::runtime::Engine engine(eo);
+    SimOutput output(out, engine);
+    cb::World& world = engine.world();
+
+    engine.log().add_listener([&](cb::LogLevel level, std::string_view text) {
+        output.line("log", {{"level", std::string(cb::to_string(level))}, {"text", std::string(text)}});
+    });
+    engine.prefs().set_write_listener([&](std::string_view key, const cb::runtime::PrefValue& v) {
+        output.line("prefs", {{"key", std::string(key)}, {"value", pref_value(v)}});
+    });
+    engine.analytics().set_event_listener([&](const cb::runtime::AnalyticsEvent& e) {
+        json fields{{"name", e.name}};
+        if (!e.params.empty()) {
+            json params = json::object();
+            for (const auto& [k, v] : e.params) params[k] = analytics_value(v);
+            fields["params"] = params;
+        }
+        output.line("analytics", fields);
+    });
+    engine.web().set_open_listener([&](std::string_view url) { output.line("link", {{"url", std::string(url)}}); });
+    world.on_scene_loaded([&](const std::string& name) { output.line("scene", {{"name", name}}); });
+
+    citybus::scenes::register_all(world);
+    if (!world.has_scene(options.scene)) {
+        output.line("log", {{"level", "error"}, {"text", "no scene named \"" + options.scene + "\""}});
+        return 2;
+    }
+    world.load_scene(options.scene);
+    engine.frame();
+
+    SimCommands runner(engine, output);
+    for (const ScriptCommand& cmd : commands) {
+        if (world.quit_requested()) break;
+        std::string error;
+        if (!runner.run(cmd, error)) {
+            output.line("log", {{"level", "error"},
+                                {"text", "script line " + std::to_string(cmd.line) + " (" + cmd.name + "): " + error}});
+            output.state();
+            return 1;
+        }
+    }
+    if (world.quit_requested()) output.line("quit", json::object());
+    output.state();
+    return 0;
+}
+
+}  // namespace citybus::app

@@ -1,0 +1,32 @@
+// `citybus sim`: the game headless on a simulated clock, driven by a script, reporting what
+// happens as JSON Lines on standard output.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "platform/device.h"
+
+namespace citybus::app {
+
+struct SimOptions {
+    std::filesystem::path data_dir;
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> remote_settings;
+    std::string remote_settings_url;
+    cb::DevicePlatform device = cb::DevicePlatform::desktop;
+    cb::Reachability network = cb::Reachability::local_network;
+    std::optional<std::filesystem::path> ad_inventory;
+    int frame_rate = 60;
+    std::string scene = "Splash";
+    std::optional<std::filesystem::path> script;
+};
+
+// Runs the simulation. Returns the exit status: 0 when the script ran to its end (or the game
+// quit), 1 when a command failed, 2 for a script line that cannot be read.
+int run_sim(const SimOptions& options, std::ostream& out);
+
+}  // namespace citybus::app

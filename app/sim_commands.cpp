@@ -1,0 +1,174 @@
+#include "app/sim_commands.h"
+
+#include <cmath>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+#include "runtime/core/world_state.h"
+#include "runtime/host/configured_device.h"
+#include "runtime/net/remote_settings_service.h"
+
+namespace citybus::app {
+
+namespace {
+long frames_for(double seconds, std::int64_t frame_us) {
+    return std::lround(seconds * 1e6 / static_cast<double>(frame_us));
+}
+
+// The stop marker, station or point a script names.
+cb::Object* find_target(cb::World& w, const std::string& target) {
+    if (target == "pickup") return w.find_with_tag("FrontTrigger");
+    if (target == "dropoff") return w.find_with_tag("OutTrigger");
+    if (target == "fuel") return w.find_with_tag("FuelStation");
+    return w.find(target);
+}
+}  // namespace
+
+void SimCommands::advance(long frames) {
+    for (long i = 0; i < frames && !engine_.world().quit_requested(); ++i) engine_.frame();
+}
+
+bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
+    cb::World& w = engine_.world();
+    const auto& a = cmd.args;
+    if (cmd.name == "wait") {
+        advance(frames_for(std::stod(a[0]), engine_.frame_us()));
+        return true;
+    }
+    if (cmd.name == "frames") {
+        advance(std::stol(a[0]));
+        return true;
+    }
+    if (cmd.name == "click") return click(a[0], error);
+    if (cmd.name == "call") return call(cmd, error);
+    if (cmd.name == "key" || cmd.name == "hold") {
+        auto key = cb::key_from_name(a[0]);
+        if (!key) {
+            error = "no key named \"" + a[0] + "\"";
+            return false;
+        }
+        auto& input = cb::runtime::internals(w).input;
+        if (cmd.name == "key") {
+            input.tap(*key);
+            advance(1);
+        } else {
+            input.press(*key);
+            advance(std::max(1L, frames_for(std::stod(a[1]), engine_.frame_us())));
+            input.release(*key);
+        }
+        return true;
+    }
+    if (cmd.name == "set-remote") {
+        engine_.remote().set(a[0], a[1]);
+        return true;
+    }
+    if (cmd.name == "set-network") {
+        auto kind = cb::runtime::parse_reachability(a[0]);
+        if (!kind) {
+            error = "network must be none, carrier or local";
+            return false;
+        }
+        engine_.device().set_reachability(*kind);
+        return true;
+    }
+    if (cmd.name == "place-bus") return place_bus(a[0], error);
+    if (cmd.name == "set-fuel") return set_fuel(std::stod(a[0]), error);
+    if (cmd.name == "dump") {
+        output_.state();
+        return true;
+    }
+    error = "this build cannot run \"" + cmd.name + "\"";
+    return false;
+}
+
+bool SimCommands::click(const std::string& name, std::string& error) {
+    for (cb::Object* o : engine_.world().objects()) {
+        if (o->name() != name || !o->active_in_hierarchy()) continue;
+        auto* b = o->get<cb::Button>();
+        if (!b) continue;
+        if (!b->click()) {
+            error = "the button \"" + name + "\" is not interactable";
+            return false;
+        }
+        advance(1);
+        return true;
+    }
+    error = "no active button named \"" + name + "\"";
+    return false;
+}
+
+bool SimCommands::call(const ScriptCommand& cmd, std::string& error) {
+    cb::World& w = engine_.world();
+    const std::string& target = cmd.args[0];
+    const std::string& operation = cmd.args[1];
+    cb::Component* found = nullptr;
+    for (cb::Object* o : w.objects()) {
+        if (!o->active_in_hierarchy()) continue;
+        for (const auto& c : o->components())
+            if (c->type_name() == target && c->active_and_enabled()) {
+                found = c.get();
+                break;
+            }
+        if (found) break;
+    }
+    if (!found)
+        if (cb::Object* o = w.find(target); o && !o->components().empty())
+            for (const auto& c : o->components())
+                if (c->operations().find(operation)) {
+                    found = c.get();
+                    break;
+                }
+    if (!found) {
+        error = "no active component or object \"" + target + "\" with the operation \"" + operation + "\"";
+        return false;
+    }
+    const cb::Operation* op = found->operations().find(operation);
+    if (!op) {
+        error = std::string(found->type_name()) + " publishes no operation named \"" + operation + "\"";
+        return false;
+    }
+    if (op->arg == cb::ArgKind::integer && cmd.args.size() < 3) {
+        error = "\"" + operation + "\" takes an integer argument";
+        return false;
+    }
+    cb::CallArgs args;
+    if (cmd.args.size() == 3) args.integer = std::stoi(cmd.args[2]);
+    args.sender = &found->object();
+    op->run(*found, args);
+    advance(1);
+    return true;
+}
+
+bool SimCommands::place_bus(const std::string& target, std::string& error) {
+    cb::World& w = engine_.world();
+    cb::Object* bus = w.find_with_tag("Player");
+    cb::Object* spot = find_target(w, target);
+    if (!bus || !spot) {
+        error = !bus ? "no active bus (tag \"Player\")" : "no target \"" + target + "\" in this scene";
+        return false;
+    }
+    // At rest on the target's spot, facing its way.
+    const cb::Vec3 p = spot->position();
+    bus->set_position({p.x, bus->position().y, p.z});
+    bus->set_rotation(cb::Quat::euler(0, spot->euler_angles().y, 0));
+    if (auto* body = bus->get<cb::Rigidbody>()) {
+        body->set_velocity({});
+        body->set_angular_velocity({});
+    }
+    advance(1);
+    return true;
+}
+
+bool SimCommands::set_fuel(double litres, std::string& error) {
+    auto* vehicle = engine_.world().find_component<cb::VehicleController>();
+    if (!vehicle) {
+        error = "no driven bus in this scene";
+        return false;
+    }
+    vehicle->fuelTank = static_cast<float>(litres);
+    return true;
+}
+
+}  // namespace citybus::app

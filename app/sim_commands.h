@@ -1,0 +1,45 @@
+// What each simulator script command does to the running game.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "app/script.h"
+#include "runtime/engine/engine.h"
+
+namespace citybus::app {
+
+// Writes the simulator's JSON Lines.
+class SimOutput {
+public:
+    SimOutput(std::ostream& out, cb::runtime::Engine& engine);
+    void line(const char* type, nlohmann::json fields);
+    // A `state` line: scene, time scale, every stored key, the active interface objects and
+    // the texts they show.
+    void state();
+
+private:
+    std::ostream& out_;
+    cb::runtime::Engine& engine_;
+};
+
+class SimCommands {
+public:
+    SimCommands(cb::runtime::Engine& engine, SimOutput& output) : engine_(engine), output_(output) {}
+    // Runs one command; false with `error` set when it failed.
+    bool run(const ScriptCommand& cmd, std::string& error);
+
+private:
+    // Advances `frames` frames, stopping early when the game quits.
+    void advance(long frames);
+    bool click(const std::string& name, std::string& error);
+    bool call(const ScriptCommand& cmd, std::string& error);
+    bool place_bus(const std::string& target, std::string& error);
+    bool set_fuel(double litres, std::string& error);
+
+    cb::runtime::Engine& engine_;
+    SimOutput& output_;
+};
+
+}  // namespace citybus::app

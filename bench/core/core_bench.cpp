@@ -1,0 +1,80 @@
+// One frame of the engine core under load: frame calls, live timed routines, pending delayed calls.
+#include <benchmark/benchmark.h>
+
+#include "platform/core.h"
+#include "platform/log.h"
+
+namespace {
+
+class NullLog : public cb::Log {
+public:
+    void write(cb::LogLevel, std::string_view) override {}
+};
+
+class Ticker : public cb::Component {
+    CB_COMPONENT(Ticker)
+public:
+    int frames = 0;
+
+protected:
+    void on_frame() override { ++frames; }
+};
+
+class Waiter : public cb::Component {
+    CB_COMPONENT(Waiter)
+public:
+    int resumed = 0;
+    void Ping() { ++resumed; }
+    [[nodiscard]] const cb::OperationTable& operations() const override {
+        static const cb::OperationTable table{cb::op("Ping", &Waiter::Ping)};
+        return table;
+    }
+    cb::Routine EveryFrame() {
+        for (;;) {
+            ++resumed;
+            co_await cb::next_frame();
+        }
+    }
+};
+
+constexpr std::int64_t kFrameUs = 16667;
+
+void frame_calls(benchmark::State& state) {
+    NullLog log;
+    cb::World world{cb::Services{.log = &log}};
+    const auto n = state.range(0);
+    for (int i = 0; i < n; ++i) world.create("ticker").add<Ticker>();
+    world.set_time_scale(0);  // no physics steps: only the frame calls
+    world.step_frame(kFrameUs);
+    for (auto _ : state) world.step_frame(kFrameUs);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(frame_calls)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void live_routines(benchmark::State& state) {
+    NullLog log;
+    cb::World world{cb::Services{.log = &log}};
+    const auto n = state.range(0);
+    auto& holder = world.create("holder");
+    for (int i = 0; i < n; ++i) {
+        auto& w = holder.add<Waiter>();
+        w.start_routine(w.EveryFrame());
+    }
+    world.set_time_scale(0);
+    for (auto _ : state) world.step_frame(kFrameUs);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(live_routines)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void pending_delayed_calls(benchmark::State& state) {
+    NullLog log;
+    cb::World world{cb::Services{.log = &log}};
+    const auto n = state.range(0);
+    auto& holder = world.create("holder");
+    for (int i = 0; i < n; ++i) holder.add<Waiter>().call_later("Ping", 1e6);  // far in the future
+    for (auto _ : state) world.step_frame(kFrameUs);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(pending_delayed_calls)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

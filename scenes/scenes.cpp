@@ -1,0 +1,7 @@
+#include "scenes/scenes.h"
+
+namespace citybus::scenes {
+
+void register_all(cb::World&) {}
+
+}  // namespace citybus::scenes
