@@ -5,12 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/core.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+
+// The clock text of a number of seconds t: floor(t / 60), ":", floor(t mod 60), each padded with
+// zeros to at least two digits ("03:20"; 100 minutes and more show three digits: "100:00").
+[[nodiscard]] std::string mission_clock_text(float seconds);
 
 class GamePlayController : public cb::Component {
     CB_COMPONENT(GamePlayController)
@@ -75,4 +81,14 @@ protected:
     void on_start() override;
     void on_frame() override;
     void on_physics_step() override;
+
+private:
+    cb::Routine clock_routine();
+    cb::VehicleController* bus_vehicle();
+    cb::Object* driven_bus();
+    cb::Object* scene_entry(const std::vector<cb::Ref<cb::Object>>& list, std::int64_t index,
+                            std::string_view what, std::string_view list_name);
+    void place_bus(std::int64_t spawn_index, std::string_view what);
+
+    std::vector<std::string> reported_;  // index faults already written to the log
 };
