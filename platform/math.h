@@ -170,6 +170,12 @@ inline Vec3 Quat::euler_angles() const {
     return {ex, wrap(ey), wrap(ez)};
 }
 
+// A half-line from `origin` along `direction`.
+struct Ray {
+    Vec3 origin{};
+    Vec3 direction{0, 0, 1};
+};
+
 struct Color {
     float r = 1;
     float g = 1;

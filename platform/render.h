@@ -2,6 +2,7 @@
 // values; the playable build draws them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core.h"
@@ -13,6 +14,7 @@ struct Material {
     std::string name;
     Color color = Color::white();
     std::string main_texture;     // the texture's name
+    TexturePtr main_texture_image;  // a picture made at run time (a download); drawn instead of the named one
     Vec2 texture_offset{};        // scrolls the main texture
     Vec2 texture_scale{1, 1};
 };
@@ -48,6 +50,37 @@ public:
     bool orthographic = false;
     float orthographic_size = 50;
     std::string target_texture; // renders into the named texture (the minimap) when set
+
+    // The ray from the camera through a point of the screen (interface pixels of the reference
+    // screen, origin at the top left), in world space, with a unit direction.
+    [[nodiscard]] Ray screen_point_ray(Vec2 point) const;
 };
+
+// The camera that draws to the screen: the first active, enabled camera without a target
+// texture, lowest depth first. Null when there is none.
+[[nodiscard]] Camera* main_camera(const World& world);
+
+inline Ray Camera::screen_point_ray(Vec2 point) const {
+    constexpr float kWidth = 1280;
+    constexpr float kHeight = 720;
+    const float nx = point.x / kWidth * 2 - 1;   // -1 left, +1 right
+    const float ny = 1 - point.y / kHeight * 2;  // -1 bottom, +1 top
+    const Object& o = object();
+    if (orthographic) {
+        const float half_h = orthographic_size;
+        const float half_w = half_h * kWidth / kHeight;
+        return {o.position() + o.right() * (nx * half_w) + o.up() * (ny * half_h), o.forward()};
+    }
+    const float tan_half = std::tan(field_of_view * 0.5f * kDegToRad);
+    const Vec3 local{nx * tan_half * kWidth / kHeight, ny * tan_half, 1};
+    return {o.position(), o.transform_direction(local).normalized()};
+}
+
+inline Camera* main_camera(const World& world) {
+    Camera* best = nullptr;
+    for (Camera* c : world.find_components<Camera>())
+        if (c->enabled() && c->target_texture.empty() && (!best || c->depth < best->depth)) best = c;
+    return best;
+}
 
 }  // namespace cb

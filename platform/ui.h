@@ -3,10 +3,12 @@
 // reference screen, origin at the centre, +y up.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/render.h"
 #include "platform/texture.h"
 
 namespace cb {
@@ -36,6 +38,9 @@ public:
     Color color = Color::white();
     Fill fill = Fill::none;
     float fill_amount = 1;   // 0..1, used when fill is not none
+    // A material drawn instead of the sprite when set; shared with whoever else holds it, so a
+    // change to it shows on every image that uses it.
+    std::shared_ptr<Material> material;
     void set_fill_amount(float amount);
 };
 

@@ -1,0 +1,109 @@
+#include "promo/CrossPromo.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/remote_settings.h"
+#include "platform/web.h"
+#include "promo/MyAnalytics.h"
+
+namespace {
+
+// The promotion addresses come from remote settings: only web addresses are followed.
+bool is_web_address(std::string_view address) {
+    auto starts_with = [address](std::string_view scheme) {
+        if (address.size() < scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;
+        return true;
+    };
+    return starts_with("http://") || starts_with("https://");
+}
+
+}  // namespace
+
+void CrossPromo::on_start() {
+    cb::World& w = world();
+    cb::Prefs& prefs = w.prefs();
+    if (w.device().reachability() != cb::Reachability::none) {
+        const std::string n = std::to_string(prefs.get_int("CrosPromoValue"));
+        url = w.remote().get_string("CrosPromo_" + n);
+        RateUs = w.remote().get_string("RateUs_" + n);
+        start_routine(DownloadImage(url));
+    } else {
+        show_fallback();
+    }
+    // The rotation moves on whether or not a picture could be had.
+    prefs.set_int("CrosPromoValue", prefs.get_int("CrosPromoValue") + 1);
+    if (prefs.get_int("CrosPromoValue") >= w.remote().get_int("CrosPromoValue")) prefs.set_int("CrosPromoValue", 0);
+}
+
+cb::Routine CrossPromo::DownloadImage(std::string MediaUrl) {
+    if (MediaUrl.empty()) {
+        show_fallback();
+        co_return;
+    }
+    if (!is_web_address(MediaUrl)) {
+        world().log().warning("Promotion picture not downloaded: \"" + MediaUrl + "\" is not an http or https address");
+        show_fallback();
+        co_return;
+    }
+    // The answer arrives on the main thread during a later frame; it is kept apart from this
+    // component so that a panel gone in the meantime is never touched.
+    struct Answer {
+        bool done = false;
+        cb::ImageDownload result;
+    };
+    auto answer = std::make_shared<Answer>();
+    world().web().download_image(MediaUrl, [answer](const cb::ImageDownload& result) {
+        answer->result = result;
+        answer->done = true;
+    });
+    while (!answer->done) co_await cb::next_frame();
+
+    const cb::ImageDownload& result = answer->result;
+    if (result.status != cb::ImageDownload::Status::ok || !result.texture) {
+        show_fallback();
+        co_return;
+    }
+    if (CrossPromoMat) CrossPromoMat->main_texture_image = result.texture;
+    if (img) img->material = CrossPromoMat;
+}
+
+void CrossPromo::show_fallback() {
+    cb::Image* picture = img.get();
+    if (picture && picture->object().child_count() > 0) picture->object().child(0)->set_active(true);
+}
+
+void CrossPromo::waitonEnable() { call_later("TapToContinue", 3); }
+
+void CrossPromo::TapToContinue() {
+    if (cb::Object* button = TapToContinueBtn.get()) button->set_active(true);
+}
+
+void CrossPromo::CrossPromoURL() {
+    if (MyAnalytics::instance) MyAnalytics::instance->Analytics__CrossPromo();
+    if (RateUs.empty()) return;  // no promotion was chosen (offline start)
+    if (!is_web_address(RateUs)) {
+        world().log().warning("Promotion link not opened: \"" + RateUs + "\" is not an http or https address");
+        return;
+    }
+    world().web().open_url(RateUs);
+}
+
+void CrossPromo::LoadScene(const std::string& SceneName) {
+    if (LoadingTxt) LoadingTxt->text = "LOADING...";
+    world().load_scene(SceneName);
+}
+
+const cb::OperationTable& CrossPromo::operations() const {
+    static const cb::OperationTable table{
+        cb::op("waitonEnable", &CrossPromo::waitonEnable),
+        cb::op("TapToContinue", &CrossPromo::TapToContinue),
+        cb::op("CrossPromoURL", &CrossPromo::CrossPromoURL),
+    };
+    return table;
+}

@@ -1,0 +1,3 @@
+#include "world/RotatorScript.h"
+
+void RotatorScript::on_frame() { object().rotate({0, Speed * world().frame_time(), 0}); }
