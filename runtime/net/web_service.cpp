@@ -1,0 +1,194 @@
+#include "runtime/net/web_service.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <stb_image.h>
+
+#include "runtime/host/log_text.h"
+#include "runtime/net/url.h"
+
+extern char** environ;
+
+namespace cb::runtime {
+
+WebService::WebService(Log& log) : WebService(log, WebOptions{}) {}
+
+WebService::WebService(Log& log, WebOptions options) : log_(log), options_(std::move(options)) {
+    if (options_.workers < 1) options_.workers = 1;
+}
+
+WebService::~WebService() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    cancel_.cancel();
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    // An opener still running is left to finish on its own; it is reaped when this process ends.
+    reap_children();
+}
+
+void WebService::download_image(std::string_view url, std::function<void(const ImageDownload&)> done) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::string(url), std::move(done)});
+        ++pending_;
+        if (workers_.empty())
+            for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { work(); });
+    }
+    wake_.notify_one();
+}
+
+std::size_t WebService::pending_downloads() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
+}
+
+std::size_t WebService::finished_downloads() const {
+    std::lock_guard lock(mutex_);
+    return finished_.size();
+}
+
+void WebService::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        ImageDownload result = fetch_image(job.url);
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        finished_.push_back({std::move(result), std::move(job.done)});
+    }
+}
+
+ImageDownload WebService::fetch_image(const std::string& url) {
+    ImageDownload result;
+    std::string problem;
+    const std::optional<HttpUrl> parsed = parse_http_url(url, &problem);
+    if (!parsed) {
+        result.status = ImageDownload::Status::network_error;
+        result.error = problem;
+        return result;
+    }
+    HttpGetOptions get_options;
+    get_options.timeout = options_.timeout;
+    get_options.max_body_bytes = options_.max_image_bytes;
+    get_options.ca_cert_file = options_.ca_cert_file;
+    HttpAnswer answer = http_get(*parsed, get_options, &cancel_);
+    if (!answer.answered) {
+        result.status = ImageDownload::Status::network_error;
+        result.error = answer.error;
+        return result;
+    }
+    result.http_status = answer.status;
+    if (answer.status < 200 || answer.status > 299) {
+        result.status = ImageDownload::Status::http_error;
+        result.error = "HTTP " + std::to_string(answer.status);
+        return result;
+    }
+
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(answer.body.data());
+    const int size = answer.body.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())
+                         ? 0
+                         : static_cast<int>(answer.body.size());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        size > 0 ? stbi_load_from_memory(bytes, size, &width, &height, &channels, 4) : nullptr, stbi_image_free);
+    if (!pixels || width <= 0 || height <= 0) {
+        result.status = ImageDownload::Status::not_an_image;
+        const char* reason = size > 0 ? stbi_failure_reason() : "empty body";
+        result.error = std::string("the answer is not an image (") + (reason != nullptr ? reason : "unknown") + ")";
+        return result;
+    }
+    auto texture = std::make_shared<Texture>();
+    texture->name = url;
+    texture->width = width;
+    texture->height = height;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    texture->rgba.assign(pixels.get(), pixels.get() + count);
+    result.status = ImageDownload::Status::ok;
+    result.texture = std::move(texture);
+    return result;
+}
+
+std::size_t WebService::poll() {
+    std::vector<Finished> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(finished_);
+    }
+    for (Finished& f : ready) {
+        {
+            std::lock_guard lock(mutex_);
+            --pending_;
+        }
+        if (f.done) f.done(f.result);
+    }
+    reap_children();
+    return ready.size();
+}
+
+bool WebService::open_url(std::string_view url) {
+    std::string problem;
+    if (!parse_http_url(url, &problem)) {
+        log_.warning("refused to open " + quote_for_log(url) + ": " + problem);
+        return false;
+    }
+    const std::vector<std::string> argv{options_.opener_program, std::string(url)};
+    const bool started = options_.opener ? options_.opener(argv) : spawn(argv);
+    if (!started) {
+        if (options_.opener) log_.warning("could not open " + quote_for_log(url) + ": the opener failed");
+        return false;
+    }
+    opened_.emplace_back(url);
+    if (open_listener_) open_listener_(opened_.back());
+    return true;
+}
+
+bool WebService::spawn(const std::vector<std::string>& argv) {
+    std::vector<std::string> copies = argv;
+    std::vector<char*> args;
+    for (std::string& a : copies) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+        log_.warning("could not open " + quote_for_log(argv.back()) + ": cannot start " + quote_for_log(argv[0]) +
+                     " (" + std::strerror(err) + ")");
+        return false;
+    }
+    children_.push_back(pid);
+    return true;
+}
+
+void WebService::reap_children() {
+    std::erase_if(children_, [](pid_t pid) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
+}  // namespace cb::runtime
