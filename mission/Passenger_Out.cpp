@@ -4,6 +4,7 @@
 
 #include "mission/GamePlayController.h"
 #include "mission/PassengerController.h"
+#include "mission/saved_keys.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -35,7 +36,8 @@ cb::Routine Passenger_Out::Passenger_Enabler() {
         if (!self) co_return;
         // A fixed level releases every template; a random mission the boarded candidates' ones.
         const std::vector<cb::Ref<cb::Object>>& list =
-            world().prefs().get_int("Level") < 3 ? Passenger : Instantiated_Passenger;
+            world().prefs().get_int(saved_keys::Level) < saved_keys::FirstRandomLevel ? Passenger
+                                                                                   : Instantiated_Passenger;
         const auto count = static_cast<std::int32_t>(list.size());
         if (index >= 0 && index < count) {
             if (cb::Object* figure = list[static_cast<std::size_t>(index)].get()) {
