@@ -36,6 +36,7 @@ TweenHandle TweenSystem::add(Apply apply, float seconds, TweenOptions options) {
     t->ease = options.ease;
     t->real_time = options.real_time;
     t->on_complete = std::move(options.on_complete);
+    t->asked_in_frame = world_.frame_count();
     const TweenHandle handle{t->id};
     starting_.push_back(std::move(t));
     return handle;
@@ -97,12 +98,14 @@ std::size_t TweenSystem::running_count() const {
 
 void TweenSystem::tween_phase(World& world) {
     const detail::WorldState& s = internals(world);
+    for (auto& t : starting_) running_.push_back(std::move(t));
+    starting_.clear();
     advancing_ = true;
     // Completion callbacks may ask for tweens (they wait in starting_) or stop them all (which
     // marks these ended), but never change this list while it is walked.
     for (std::size_t i = 0; i < running_.size(); ++i) {
         Tween& t = *running_[i];
-        if (t.ended) continue;
+        if (t.ended || t.asked_in_frame == s.frame) continue;  // asked for this frame: it starts next frame
         t.elapsed_us += t.real_time ? s.frame_real_us : s.frame_game_us;
         const bool last = t.elapsed_us >= t.duration_us;
         const float fraction =
@@ -119,14 +122,12 @@ void TweenSystem::tween_phase(World& world) {
     }
     advancing_ = false;
     std::erase_if(running_, [](const std::unique_ptr<Tween>& t) { return t->ended; });
-    for (auto& t : starting_) running_.push_back(std::move(t));
-    starting_.clear();
 }
 
 TweenSystem& install_tweens(World& world) {
     detail::WorldState& s = internals(world);
     if (auto* existing = s.find_system<TweenSystem>()) return *existing;
-    auto system = std::make_unique<TweenSystem>();
+    auto system = std::make_unique<TweenSystem>(world);
     TweenSystem& ref = *system;
     s.add_system(std::move(system));
     return ref;

@@ -14,6 +14,8 @@ namespace cb::runtime {
 
 class TweenSystem final : public detail::System, public Tweens {
 public:
+    explicit TweenSystem(World& world) : world_(world) {}
+
     TweenHandle anchored_position(LayoutRect& rect, Vec2 to, float seconds, TweenOptions options) override;
     TweenHandle uniform_scale(Object& element, float to, float seconds, TweenOptions options) override;
     TweenHandle color(Image& image, Color to, float seconds, TweenOptions options) override;
@@ -37,11 +39,13 @@ private:
         Ease ease = kDefaultEase;
         bool real_time = false;
         std::function<void()> on_complete;
+        std::uint64_t asked_in_frame = 0;  // a tween first advances in the frame after this one
         bool ended = false;
     };
 
     TweenHandle add(Apply apply, float seconds, TweenOptions options);
 
+    World& world_;
     std::vector<std::unique_ptr<Tween>> running_;
     std::vector<std::unique_ptr<Tween>> starting_;  // asked for since the last tween phase
     std::uint64_t next_id_ = 1;
