@@ -1,4 +1,9 @@
 // Navigation: agents walking the navigation mesh toward a destination.
+//
+// The mesh is built from the walkable surfaces of the scene (NavSurface). The runtime bakes it
+// at the end of the frame in which surfaces were added or removed (so a scene load leaves the
+// mesh ready for the new scene's first frame), or at the first query that needs it, whichever
+// comes first. Surfaces are static: after moving one, ask the runtime for a new bake.
 #pragma once
 
 #include <limits>
@@ -7,6 +12,17 @@
 #include "platform/core.h"
 
 namespace cb {
+
+// A box in its object's space whose top face is walkable ground: a road, a pavement, a
+// terminal. With `walkable` off the box instead cuts the ground out under its footprint,
+// between its bottom and top (a building standing on a plaza).
+class NavSurface : public Component {
+    CB_COMPONENT(NavSurface)
+public:
+    Vec3 center{};           // in the object's local space
+    Vec3 size{1, 1, 1};      // in the object's local space (scaled by the object's scale)
+    bool walkable = true;
+};
 
 class NavAgent : public Component {
     CB_COMPONENT(NavAgent)
@@ -21,17 +37,25 @@ public:
     bool update_rotation = true;     // the agent turns its object
 
     // Asks for a path to `target`; false when no mesh is near the agent or the target.
+    // The path is planned at once from the agent's simulated position (next_position).
     bool set_destination(Vec3 target);
     void reset_path();
     [[nodiscard]] bool has_path() const { return has_path_; }
+    // True when the destination cannot be reached and the path ends at the nearest point to it.
+    [[nodiscard]] bool path_partial() const { return has_path_ && path_partial_; }
     [[nodiscard]] Vec3 destination() const { return destination_; }
     // Distance left along the path, infinity while no path is known.
     [[nodiscard]] float remaining_distance() const { return remaining_distance_; }
     // The velocity the agent wants this frame, in m/s.
     [[nodiscard]] Vec3 desired_velocity() const { return desired_velocity_; }
+    // The velocity the agent moved with in its latest step, in m/s.
+    [[nodiscard]] Vec3 velocity() const { return velocity_; }
     // Where the agent's simulation stands (its object follows when update_position is set).
     [[nodiscard]] Vec3 next_position() const { return next_position_; }
-    void set_next_position(Vec3 p) { next_position_ = p; }
+    void set_next_position(Vec3 p) {
+        next_position_ = p;
+        position_set_ = true;
+    }
     // The corners of the current path, from the agent's position to the destination.
     [[nodiscard]] const std::vector<Vec3>& path_corners() const { return corners_; }
     // Puts the agent at `position` at once.
@@ -40,12 +64,25 @@ public:
     // State kept by the navigation system.
     bool has_path_ = false;
     bool wants_path_ = false;
+    bool path_partial_ = false;
     Vec3 destination_{};
     float remaining_distance_ = std::numeric_limits<float>::infinity();
     Vec3 desired_velocity_{};
+    Vec3 velocity_{};
     Vec3 next_position_{};
+    bool position_set_ = false;  // next_position_ holds the simulated position (else: the object's)
     bool warped_ = false;
     std::vector<Vec3> corners_;
 };
+
+namespace detail {
+// The navigation runtime, reached by NavAgent::set_destination to plan at once.
+class NavPlanner {
+public:
+    virtual ~NavPlanner() = default;
+    // Plans a path from the agent's position to its destination_; false when there is none.
+    virtual bool plan(NavAgent& agent) = 0;
+};
+}  // namespace detail
 
 }  // namespace cb

@@ -2,6 +2,7 @@
 #include "platform/animation.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
+#include "runtime/core/world_state.h"
 
 namespace cb {
 
@@ -23,10 +24,12 @@ void Animator::set_ik_rotation(IkGoal goal, Quat rotation) { ik_[static_cast<int
 void Animator::set_ik_position_weight(IkGoal goal, float weight) { ik_[static_cast<int>(goal)].position_weight = weight; }
 void Animator::set_ik_rotation_weight(IkGoal goal, float weight) { ik_[static_cast<int>(goal)].rotation_weight = weight; }
 
-// Navigation agent: the navigation system plans the path the agent asks for.
+// Navigation agent: the navigation system plans the path the agent asks for, at once when it is
+// installed; without one the request waits for a system to pick it up.
 bool NavAgent::set_destination(Vec3 target) {
     destination_ = target;
     wants_path_ = true;
+    if (auto* planner = runtime::internals(world()).find_system<detail::NavPlanner>()) return planner->plan(*this);
     return true;
 }
 void NavAgent::reset_path() {
@@ -39,6 +42,7 @@ void NavAgent::reset_path() {
 void NavAgent::warp(Vec3 position) {
     object().set_position(position);
     next_position_ = position;
+    position_set_ = true;
     warped_ = true;
 }
 

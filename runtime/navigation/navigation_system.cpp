@@ -1,0 +1,107 @@
+// Installing the navigation system, baking the mesh and the world-level path queries.
+#include "runtime/navigation/navigation_system.h"
+
+#include <DetourPathCorridor.h>
+
+#include "platform/log.h"
+#include "runtime/navigation/navigation_world.h"
+
+namespace cb {
+
+namespace nav {
+
+NavigationSystem::NavigationSystem(World& world, BuildSettings settings) : world_(world), settings_(settings) {
+    // Whatever the world already holds, as if it had been added now.
+    for (Object* o : world.objects())
+        for (const auto& c : o->components()) component_added(*c);
+}
+
+NavigationSystem::~NavigationSystem() = default;
+
+void NavigationSystem::component_added(Component& c) {
+    if (dynamic_cast<NavSurface*>(&c)) dirty_ = true;
+    if (auto* a = dynamic_cast<NavAgent*>(&c)) slot(*a);
+}
+
+void NavigationSystem::component_removed(Component& c) {
+    if (dynamic_cast<NavSurface*>(&c)) dirty_ = true;
+    if (auto* a = dynamic_cast<NavAgent*>(&c)) {
+        auto it = index_.find(a);
+        if (it == index_.end()) return;
+        AgentSlot* s = it->second;
+        index_.erase(it);
+        std::erase_if(agents_, [s](const auto& p) { return p.get() == s; });
+    }
+}
+
+void NavigationSystem::end_of_frame(World&) {
+    if (dirty_) bake();
+}
+
+bool NavigationSystem::bake() {
+    dirty_ = false;
+    ++generation_;  // every corridor refers to the old mesh's polygons
+    mesh_.reset();
+    std::string error;
+    mesh_ = NavMesh::build(gather_surfaces(world_), settings_, error);
+    if (!error.empty()) world_.log().error("Navigation mesh could not be built: " + error);
+    return mesh_ != nullptr;
+}
+
+const NavMesh* NavigationSystem::mesh() {
+    if (dirty_) bake();
+    return mesh_.get();
+}
+
+AgentSlot& NavigationSystem::slot(NavAgent& agent) {
+    if (auto it = index_.find(&agent); it != index_.end()) return *it->second;
+    agents_.push_back(std::make_unique<AgentSlot>(agent));
+    AgentSlot& s = *agents_.back();
+    index_[&agent] = &s;
+    return s;
+}
+
+}  // namespace nav
+
+namespace {
+nav::NavigationSystem* system_of(World& world) {
+    return runtime::internals(world).find_system<nav::NavigationSystem>();
+}
+nav::NavigationSystem& require(World& world) {
+    if (auto* s = system_of(world)) return *s;
+    install_navigation(world);
+    return *system_of(world);
+}
+}  // namespace
+
+void install_navigation(World& world, const nav::BuildSettings& settings) {
+    if (system_of(world)) return;
+    runtime::internals(world).add_system(std::make_unique<nav::NavigationSystem>(world, settings));
+}
+
+bool bake_navigation(World& world) { return require(world).bake(); }
+
+const nav::NavMesh* navigation_mesh(World& world) { return require(world).mesh(); }
+
+std::optional<Vec3> nearest_navigation_point(World& world, Vec3 p, float max_distance) {
+    const nav::NavMesh* mesh = navigation_mesh(world);
+    if (!mesh) return std::nullopt;
+    auto hit = mesh->nearest(p, {max_distance, nav::kNearExtents.y, max_distance});
+    if (!hit) return std::nullopt;
+    return hit->point;
+}
+
+std::vector<Vec3> find_navigation_path(World& world, Vec3 from, Vec3 to) {
+    const nav::NavMesh* mesh = navigation_mesh(world);
+    if (!mesh) return {};
+    auto start = mesh->nearest(from, nav::kNearExtents);
+    auto end = mesh->nearest(to, nav::kNearExtents);
+    if (!start || !end) return {};
+    bool partial = false;
+    Vec3 reached{};
+    const auto corridor = mesh->find_corridor(*start, *end, partial, reached);
+    if (corridor.empty() || partial) return {};
+    return mesh->straight_path(start->point, reached, corridor.data(), static_cast<int>(corridor.size()));
+}
+
+}  // namespace cb
