@@ -9,13 +9,16 @@
 
 namespace {
 // The unsigned angle in degrees (0 to 180) between two directions; 0 when either is zero.
+// Measured to a ten-thousandth of a degree, so that a marker laid at exactly 15 degrees to the
+// bus reads 15 whatever rounding the two rotations carry.
 float direction_angle(cb::Vec3 a, cb::Vec3 b) {
     const double ax = a.x, ay = a.y, az = a.z, bx = b.x, by = b.y, bz = b.z;
     const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
     const double d = ax * bx + ay * by + az * bz;
     const double c = std::sqrt(cx * cx + cy * cy + cz * cz);
     if (c == 0 && d == 0) return 0;
-    return static_cast<float>(std::atan2(c, d) * 180.0 / 3.14159265358979323846);
+    const double degrees = std::atan2(c, d) * 180.0 / 3.14159265358979323846;
+    return static_cast<float>(std::round(degrees * 1e4) / 1e4);
 }
 }  // namespace
 
