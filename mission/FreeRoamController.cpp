@@ -25,7 +25,8 @@ void FreeRoamController::on_start() {
     if (bus_index >= 0 && bus_index < static_cast<std::int32_t>(cars.size())) {
         bus = cars[static_cast<std::size_t>(bus_index)].get();
     } else {
-        world().log().error("FreeRoamController: WeaponNo (" + std::to_string(bus_index) + ") is outside cars (" +
+        world().log().error("FreeRoamController: saved \"" + std::string(saved_keys::WeaponNo) + "\" (" +
+                            std::to_string(bus_index) + ") is outside cars (" +
                             std::to_string(cars.size()) + " entries); " +
                             (cars.empty() ? "nothing to use" : "using entry 0"));
         if (!cars.empty()) bus = cars.front().get();

@@ -20,6 +20,9 @@ constexpr std::int32_t kRandomLevelReward = 1750000;
 constexpr double kClockTick = 1.0;      // seconds of real time between clock ticks
 constexpr double kResultDelay = 2.0;    // seconds of game time from the win to the result
 
+// How an index fault names a stored value: saved "Level".
+std::string saved(std::string_view key) { return "saved \"" + std::string(key) + "\""; }
+
 std::string two_digits(long long value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
     if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
@@ -76,7 +79,7 @@ void GamePlayController::on_start() {
 
     const std::int32_t level = prefs.get_int(saved_keys::Level);
     if (level < saved_keys::FirstRandomLevel) {
-        if (cb::Object* fixed = scene_entry(Levels, level, saved_keys::Level, "Levels")) fixed->set_active(true);
+        if (cb::Object* fixed = scene_entry(Levels, level, saved(saved_keys::Level), "Levels")) fixed->set_active(true);
         Bus_Activater_1();
     } else {
         Random_Level_Activater();
@@ -115,7 +118,7 @@ void GamePlayController::Random_Level_Activater() {
 }
 
 void GamePlayController::Bus_Activater_1() {
-    place_bus(world().prefs().get_int(saved_keys::Level), saved_keys::Level);
+    place_bus(world().prefs().get_int(saved_keys::Level), saved(saved_keys::Level));
 }
 
 void GamePlayController::Bus_Activater_2() { place_bus(Random_PickValue, "the drawn pick-up point"); }
@@ -133,15 +136,16 @@ void GamePlayController::place_bus(std::int64_t spawn_index, std::string_view wh
 }
 
 cb::Object* GamePlayController::driven_bus() {
-    return scene_entry(Buses, world().prefs().get_int(saved_keys::WeaponNo), saved_keys::WeaponNo, "Buses");
+    return scene_entry(Buses, world().prefs().get_int(saved_keys::WeaponNo), saved(saved_keys::WeaponNo), "Buses");
 }
 
 // The entry of a scene list at an index taken from the store or from a draw. An index outside the
-// list falls back to entry 0 and writes one error line (once per controller and cause).
+// list falls back to entry 0 and writes one error line.
 cb::Object* GamePlayController::scene_entry(const std::vector<cb::Ref<cb::Object>>& list, std::int64_t index,
                                             std::string_view what, std::string_view list_name) {
     if (index >= 0 && index < static_cast<std::int64_t>(list.size())) return list[static_cast<std::size_t>(index)].get();
-    std::string cause = std::string(what) + " " + std::string(list_name);
+    // One line per cause: a bad stored value used for several lists is reported once.
+    const std::string cause(what);
     if (std::find(reported_.begin(), reported_.end(), cause) == reported_.end()) {
         reported_.push_back(cause);
         std::string line = "GamePlayController: " + std::string(what) + " (" + std::to_string(index) +

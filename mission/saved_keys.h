@@ -96,12 +96,14 @@ inline void change_coins(cb::Prefs& prefs, std::int64_t change) {
 inline void pay_mission_reward(cb::Prefs& prefs, std::int32_t coins) { change_coins(prefs, coins < 0 ? 0 : coins); }
 
 // What one frame of refuelling costs: 200 coins a second of frame time, rounded to the nearest
-// integer with ties to even (3 a frame at 60 frames a second, 7 at 30).
+// integer with ties to even (3 a frame at 60 frames a second, 7 at 30, 2 at 80). The product is
+// taken in single precision like the frame time itself, so 0.0125 s gives the tie 2.5 and not a
+// hair above it.
 [[nodiscard]] inline std::int64_t refuel_cost(float frame_time) {
-    const double cost = std::nearbyint(200.0 * static_cast<double>(frame_time));
+    const float cost = std::nearbyint(200.0f * frame_time);
     if (std::isnan(cost)) return 0;  // a frame time that is not a number costs nothing
-    if (cost > 1e12) return static_cast<std::int64_t>(1e12);
-    if (cost < -1e12) return static_cast<std::int64_t>(-1e12);
+    if (cost > 1e12f) return static_cast<std::int64_t>(1e12);
+    if (cost < -1e12f) return static_cast<std::int64_t>(-1e12);
     return static_cast<std::int64_t>(cost);
 }
 
