@@ -48,9 +48,20 @@ public:
     // Arms the coin reward and runs the rewarded waterfall (Part 3.4).
     void FreeCash();
 
+    // The networks of the waterfalls, and which of the two waterfalls runs.
+    enum class Network { AdMob, Engine, AppLovin, IronSource };
+    enum class Waterfall { Interstitial, Rewarded };
+
     [[nodiscard]] const cb::OperationTable& operations() const override;
 
 protected:
     void on_wake() override;
     void on_start() override;
+
+private:
+    [[nodiscard]] bool PlatformShowsAds() const;
+    [[nodiscard]] bool AdsSwitchedOff() const;
+    void RunWaterfall(Waterfall waterfall);
+    void RunOrder(int row, Waterfall waterfall);
+    bool TryNetwork(Network network, Waterfall waterfall);
 };
