@@ -9,8 +9,8 @@ void RecordingLog::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
     if (echo_) {
         const std::string_view name = to_string(level);
-        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
-                     static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(text.size()),
+                     text.data());
     }
     // A listener may add another listener; indexing keeps that safe, and the new one hears the
     // next line, not this one.
@@ -24,9 +24,8 @@ bool RecordingLog::contains(std::string_view text) const {
 }
 
 bool RecordingLog::contains(LogLevel level, std::string_view text) const {
-    return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
-        return l.level == level && l.text.find(text) != std::string::npos;
-    });
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const LogLine& l) { return l.level == level && l.text.find(text) != std::string::npos; });
 }
 
 std::size_t RecordingLog::count(LogLevel level) const {

@@ -16,16 +16,16 @@ class Client;
 namespace cb::runtime {
 
 struct HttpGetOptions {
-    std::chrono::seconds timeout{5};           // for connecting, and for each read and write
-    std::size_t max_body_bytes = 32u << 20;    // a longer answer is dropped as a failure
-    std::string ca_cert_file;                  // trusted certificates; empty: the system's
+    std::chrono::seconds timeout{5};         // for connecting, and for each read and write
+    std::size_t max_body_bytes = 32u << 20;  // a longer answer is dropped as a failure
+    std::string ca_cert_file;                // trusted certificates; empty: the system's
 };
 
 struct HttpAnswer {
     bool answered = false;  // false: no answer (unreachable, refused, timed out, TLS failure)
     int status = 0;
     std::string body;
-    std::string error;      // why there was no answer
+    std::string error;  // why there was no answer
 };
 
 // Lets another thread stop requests: those in flight are shut down and later ones fail at once.

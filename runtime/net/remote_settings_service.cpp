@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/host/log_text.h"
 
@@ -40,8 +39,7 @@ std::optional<RemoteTable> parse_remote_settings(std::string_view text, std::str
             table.emplace(name, value.get<std::string>());
         } else {
             problem = quote_for_log(name) + " is " + std::string(value.type_name()) +
-                      (value.is_number_float() ? " with a fraction" : "") +
-                      ", not a boolean, an integer or a text";
+                      (value.is_number_float() ? " with a fraction" : "") + ", not a boolean, an integer or a text";
             return std::nullopt;
         }
     }

@@ -1,15 +1,14 @@
 #include "runtime/net/web_service.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <stb_image.h>
 
 #include "runtime/host/log_text.h"
 #include "runtime/net/url.h"
@@ -108,6 +107,13 @@ ImageDownload WebService::fetch_image(const std::string& url) {
     int width = 0;
     int height = 0;
     int channels = 0;
+    // A small file can claim a huge picture; its size is checked before any pixel is decoded.
+    if (size > 0 && stbi_info_from_memory(bytes, size, &width, &height, &channels) != 0 &&
+        static_cast<long>(width) * height > options_.max_image_pixels) {
+        result.status = ImageDownload::Status::not_an_image;
+        result.error = "the picture is too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+        return result;
+    }
     const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         size > 0 ? stbi_load_from_memory(bytes, size, &width, &height, &channels, 4) : nullptr, stbi_image_free);
     if (!pixels || width <= 0 || height <= 0) {

@@ -9,6 +9,8 @@
 // through a shell. The opener can be replaced, so that tests and headless runs start no browser.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -19,8 +21,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "platform/log.h"
 #include "platform/web.h"
@@ -36,10 +36,11 @@ struct WebOptions {
     // so that it cannot write into the simulator's output) and reaped from poll().
     Opener opener;
     std::string opener_program = "xdg-open";
-    std::chrono::seconds timeout{5};            // connecting, and each read and write
+    std::chrono::seconds timeout{5};  // connecting, and each read and write
     int workers = 2;
-    std::size_t max_image_bytes = 32u << 20;    // a longer answer is a network error
-    std::string ca_cert_file;                   // trusted certificates for https; empty: the system's
+    std::size_t max_image_bytes = 32u << 20;  // a longer answer is a network error
+    long max_image_pixels = 8192L * 8192L;    // a larger picture is not decoded (not_an_image)
+    std::string ca_cert_file;                 // trusted certificates for https; empty: the system's
 };
 
 class WebService : public Web {

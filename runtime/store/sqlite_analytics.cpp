@@ -57,10 +57,14 @@ Inspection check_shape(sqlite3* db) {
 
 std::string_view type_name(const AnalyticsValue& v) {
     switch (v.index()) {
-        case 0: return "int";
-        case 1: return "double";
-        case 2: return "bool";
-        default: return "string";
+        case 0:
+            return "int";
+        case 1:
+            return "double";
+        case 2:
+            return "bool";
+        default:
+            return "string";
     }
 }
 
@@ -79,17 +83,23 @@ void bind_value(sqlite3_stmt* stmt, int index, const AnalyticsValue& v) {
     }
 }
 
-std::optional<AnalyticsValue> read_value(sqlite3_stmt* row, int type_column, int value_column) {
+// Reads a stored parameter into `out`; false for a type this queue never writes.
+bool read_value(sqlite3_stmt* row, int type_column, int value_column, AnalyticsValue& out) {
     const std::string type = sqlite::column_text(row, type_column);
-    if (type == "int") return AnalyticsValue{static_cast<std::int64_t>(sqlite3_column_int64(row, value_column))};
-    if (type == "double") {
-        if (sqlite3_column_type(row, value_column) == SQLITE_NULL)
-            return AnalyticsValue{std::numeric_limits<double>::quiet_NaN()};
-        return AnalyticsValue{sqlite3_column_double(row, value_column)};
+    if (type == "int") {
+        out.emplace<std::int64_t>(sqlite3_column_int64(row, value_column));
+    } else if (type == "double") {
+        out.emplace<double>(sqlite3_column_type(row, value_column) == SQLITE_NULL
+                                ? std::numeric_limits<double>::quiet_NaN()
+                                : sqlite3_column_double(row, value_column));
+    } else if (type == "bool") {
+        out.emplace<bool>(sqlite3_column_int64(row, value_column) != 0);
+    } else if (type == "string") {
+        out.emplace<std::string>(sqlite::column_text(row, value_column));
+    } else {
+        return false;
     }
-    if (type == "bool") return AnalyticsValue{sqlite3_column_int64(row, value_column) != 0};
-    if (type == "string") return AnalyticsValue{sqlite::column_text(row, value_column)};
-    return std::nullopt;
+    return true;
 }
 
 }  // namespace
@@ -103,8 +113,7 @@ std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const fs::path& data_dir,
     std::error_code ec;
     fs::create_directories(data_dir, ec);
     if (ec) {
-        log.error("analytics queue: could not create the data directory " + data_dir.string() + ": " +
-                  ec.message());
+        log.error("analytics queue: could not create the data directory " + data_dir.string() + ": " + ec.message());
         return nullptr;
     }
     const fs::path file = data_dir / "analytics.db";
@@ -119,11 +128,12 @@ std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const fs::path& data_dir,
 
     std::unique_ptr<SqliteAnalytics> queue(new SqliteAnalytics(file, std::move(clock), log, std::move(db)));
     sqlite::Failure failure;
-    queue->insert_event_ = sqlite::prepare(queue->db_.get(), "INSERT INTO events (time, name) VALUES (?1, ?2)", failure);
+    queue->insert_event_ =
+        sqlite::prepare(queue->db_.get(), "INSERT INTO events (time, name) VALUES (?1, ?2)", failure);
     if (queue->insert_event_)
-        queue->insert_param_ = sqlite::prepare(
-            queue->db_.get(), "INSERT INTO event_params (event_id, name, type, value) VALUES (?1, ?2, ?3, ?4)",
-            failure);
+        queue->insert_param_ =
+            sqlite::prepare(queue->db_.get(),
+                            "INSERT INTO event_params (event_id, name, type, value) VALUES (?1, ?2, ?3, ?4)", failure);
     if (!queue->insert_param_) {
         log.error("analytics queue " + file.string() + " could not be set up: " + failure.message);
         return nullptr;
@@ -141,9 +151,7 @@ SqliteAnalytics::~SqliteAnalytics() {
 }
 
 void SqliteAnalytics::custom_event(std::string_view name) { (void)queue(name, {}); }
-void SqliteAnalytics::custom_event(std::string_view name, const AnalyticsParams& params) {
-    (void)queue(name, params);
-}
+void SqliteAnalytics::custom_event(std::string_view name, const AnalyticsParams& params) { (void)queue(name, params); }
 bool SqliteAnalytics::try_custom_event(std::string_view name, const AnalyticsParams& params) {
     return queue(name, params);
 }
@@ -197,9 +205,9 @@ std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
     std::vector<AnalyticsEvent> out;
     sqlite::Failure failure;
     sqlite::Statement rows = sqlite::prepare(db_.get(),
-        "SELECT e.id, e.time, e.name, p.name, p.type, p.value FROM events e"
-        " LEFT JOIN event_params p ON p.event_id = e.id ORDER BY e.id, p.name",
-        failure);
+                                             "SELECT e.id, e.time, e.name, p.name, p.type, p.value FROM events e"
+                                             " LEFT JOIN event_params p ON p.event_id = e.id ORDER BY e.id, p.name",
+                                             failure);
     int rc = SQLITE_DONE;
     if (rows) {
         while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -208,7 +216,8 @@ std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
             if (out.empty() || out.back().id != id)
                 out.push_back({id, sqlite3_column_double(row, 1), sqlite::column_text(row, 2), {}});
             if (sqlite3_column_type(row, 3) == SQLITE_NULL) continue;  // an event without parameters
-            if (auto value = read_value(row, 4, 5)) out.back().params.emplace(sqlite::column_text(row, 3), *value);
+            AnalyticsValue value;
+            if (read_value(row, 4, 5, value)) out.back().params.emplace(sqlite::column_text(row, 3), std::move(value));
         }
         if (rc != SQLITE_DONE) failure = sqlite::last_failure(db_.get(), rc);
     }
@@ -223,8 +232,8 @@ bool SqliteAnalytics::remove_through(std::int64_t last_id) {
     sqlite3* db = db_.get();
     sqlite::Failure failure;
     sqlite::Statement params = sqlite::prepare(db, "DELETE FROM event_params WHERE event_id <= ?1", failure);
-    sqlite::Statement events = params ? sqlite::prepare(db, "DELETE FROM events WHERE id <= ?1", failure)
-                                      : sqlite::Statement{};
+    sqlite::Statement events =
+        params ? sqlite::prepare(db, "DELETE FROM events WHERE id <= ?1", failure) : sqlite::Statement{};
     bool ok = events && sqlite::exec(db, "BEGIN IMMEDIATE", failure);
     if (ok) {
         for (sqlite3_stmt* stmt : {params.get(), events.get()}) {

@@ -1,14 +1,13 @@
 #include "runtime/store/sqlite_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cb::runtime::sqlite {
 namespace fs = std::filesystem;
@@ -121,7 +120,8 @@ std::string one_line(std::string text) {
 
 // Whether the file starts as every SQLite database does. An empty or missing file is a new one.
 Inspection check_header(const fs::path& path) {
-    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     std::error_code ec;
     if (fs::symlink_status(path, ec).type() != fs::file_type::regular) return {};  // sqlite decides
     const auto size = fs::file_size(path, ec);
@@ -254,8 +254,7 @@ Connection open_store_file(const fs::path& path, const FileOptions& options, Log
 
     Failure failure;
     if (!prepare_for_use(db.get(), options, failure)) {
-        log.error((moved_note.empty() ? name : moved_note + ", but it") + " could not be set up: " +
-                  failure.message);
+        log.error((moved_note.empty() ? name : moved_note + ", but it") + " could not be set up: " + failure.message);
         return {};
     }
     if (!moved_note.empty()) log.error(moved_note);

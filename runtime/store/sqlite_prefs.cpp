@@ -84,8 +84,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& data_dir, Log& lo
     std::error_code ec;
     fs::create_directories(data_dir, ec);
     if (ec) {
-        log.error("preference store: could not create the data directory " + data_dir.string() + ": " +
-                  ec.message());
+        log.error("preference store: could not create the data directory " + data_dir.string() + ": " + ec.message());
         return nullptr;
     }
     const fs::path file = data_dir / "prefs.db";

@@ -2,8 +2,9 @@
 //
 // Every row is loaded at open and reads are served from memory with no allocation for the
 // lookup. Every write is one transaction, committed with synchronous=FULL so that the write
-// survives a power cut as well as a crash before the call returns (about 6k writes a second
-// here, far above what the game asks for); memory changes only once the commit succeeded.
+// survives a power cut as well as a crash before the call returns (one fdatasync a write:
+// thousands of writes a second here, far more than the game asks for); memory changes only once
+// the commit succeeded.
 // Main thread only.
 #pragma once
 
@@ -49,8 +50,7 @@ public:
     // Returns null, after one error line, when no store can be had (the directory cannot be
     // created, the file is locked or cannot be moved aside).
     static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& data_dir, Log& log);
-    static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& data_dir, Log& log,
-                                             const Options& options);
+    static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& data_dir, Log& log, const Options& options);
 
     [[nodiscard]] bool has_key(std::string_view key) const override;
     [[nodiscard]] std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const override;
@@ -86,8 +86,7 @@ private:
     };
     using Table = std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>>;
 
-    SqlitePrefs(std::filesystem::path file, Log& log, sqlite::Connection db, sqlite::Statement upsert,
-                Table values);
+    SqlitePrefs(std::filesystem::path file, Log& log, sqlite::Connection db, sqlite::Statement upsert, Table values);
     bool write(std::string_view key, PrefValue value);
 
     std::filesystem::path file_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,8 +18,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include <httplib.h>
 
 namespace cb::test {
 
@@ -39,7 +38,8 @@ public:
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         // Connections queue on the bound socket already; this only makes sure that stop() in the
         // destructor cannot come before the accept loop begins.
-        for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 5000 && !server_->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~LoopbackServer() {

@@ -33,7 +33,8 @@ inline TlsFiles make_loopback_certificate(const std::filesystem::path& dir) {
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert.get(), name);
 
     X509V3_CTX ctx;
@@ -57,7 +58,8 @@ inline TlsFiles make_loopback_certificate(const std::filesystem::path& dir) {
         if (!f || body(f.get()) == 0) throw fail("cannot write");
     };
     write(files.certificate, [&](FILE* f) { return PEM_write_X509(f, cert.get()); });
-    write(files.key, [&](FILE* f) { return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
+    write(files.key,
+          [&](FILE* f) { return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
     return files;
 }
 

@@ -63,8 +63,7 @@ TEST(RecordingLog, ListenerAddedByAListenerHearsOnlyLaterLines) {
     RecordingLog log;
     std::vector<std::string> late;
     log.add_listener([&](LogLevel, std::string_view text) {
-        if (text == "first")
-            log.add_listener([&](LogLevel, std::string_view t) { late.emplace_back(t); });
+        if (text == "first") log.add_listener([&](LogLevel, std::string_view t) { late.emplace_back(t); });
     });
     log.info("first");
     log.info("second");

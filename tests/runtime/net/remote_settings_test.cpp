@@ -1,5 +1,3 @@
-#include "runtime/net/remote_settings_service.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "runtime/host/recording_log.h"
+#include "runtime/net/remote_settings_service.h"
 #include "support/loopback_server.h"
 #include "support/poll_until.h"
 #include "support/temp_dir.h"
@@ -52,7 +51,7 @@ TEST(RemoteSettingsService, ReadsEachTypeAndDefaultsForAbsentOrOtherTypes) {
              Case{"Android_Priority", false, 3, ""},
              Case{"Android_RewardedPriority", false, 0, "admob,applovin"},
              Case{"off", false, 0, ""},
-             Case{"big", false, 0, ""},   // beyond 32 bits: reads as 0
+             Case{"big", false, 0, ""},  // beyond 32 bits: reads as 0
              Case{"huge", false, 0, ""},
              Case{"lowest", false, INT_MIN, ""},
              Case{"android_ads", false, 0, ""},  // names are case-sensitive

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <optional>
@@ -9,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "runtime/host/recording_log.h"
 #include "support/loopback_server.h"
@@ -65,12 +64,10 @@ std::vector<std::uint8_t> as_rgba(const Picture& p) {
 }
 
 void serve_pictures(httplib::Server& s, const Picture& rgba, const Picture& rgb) {
-    s.Get("/bus.png", [png = rgba.png](const httplib::Request&, httplib::Response& res) {
-        res.set_content(png, "image/png");
-    });
-    s.Get("/rgb.png", [png = rgb.png](const httplib::Request&, httplib::Response& res) {
-        res.set_content(png, "image/png");
-    });
+    s.Get("/bus.png",
+          [png = rgba.png](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
+    s.Get("/rgb.png",
+          [png = rgb.png](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
     s.Get("/moved.png", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/bus.png"); });
     s.Get("/missing.png", [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
@@ -164,6 +161,25 @@ TEST(WebService, DownloadsDecodeOrReportWhyNot) {
         }
     }
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(WebService, PicturesLargerThanAllowedAreNotDecoded) {
+    const Picture rgba = make_picture(4);  // 3x2
+    LoopbackServer server([&](httplib::Server& s) { serve_pictures(s, rgba, rgba); });
+    struct Case {
+        long max_pixels;
+        Status status;
+    };
+    for (const Case& c : {Case{6, Status::ok}, Case{5, Status::not_an_image}}) {
+        SCOPED_TRACE(c.max_pixels);
+        RecordingLog log;
+        WebOptions options;
+        options.max_image_pixels = c.max_pixels;
+        WebService web(log, options);
+        const auto delivered = download_all(web, {server.url("/bus.png")});
+        EXPECT_EQ(delivered[0].result.status, c.status) << delivered[0].result.error;
+        EXPECT_EQ(delivered[0].result.texture != nullptr, c.status == Status::ok);
+    }
 }
 
 TEST(WebService, HttpsChecksTheServerCertificate) {

@@ -33,9 +33,14 @@ TEST(SqliteAnalytics, EventsKeepTheirTimeNameAndTypedParamsAcrossReopening) {
         {2.0, {"menu_open", {}}},
         // The same number as an integer, a double, a boolean and a text stays four different things.
         {2.0, {"types", {{"as_int", std::int64_t{1}}, {"as_double", 1.0}, {"as_bool", true}, {"as_text", "1"s}}}},
-        {9.25, {"extremes", {{"max", std::numeric_limits<std::int64_t>::max()},
-                             {"min", std::numeric_limits<std::int64_t>::min()},
-                             {"tiny", -1e-300}, {"off", false}, {"empty", ""s}, {"unicode", "Straße 🚌"s}}}},
+        {9.25,
+         {"extremes",
+          {{"max", std::numeric_limits<std::int64_t>::max()},
+           {"min", std::numeric_limits<std::int64_t>::min()},
+           {"tiny", -1e-300},
+           {"off", false},
+           {"empty", ""s},
+           {"unicode", "Straße 🚌"s}}}},
     };
     std::vector<AnalyticsEvent> expected;
     {
@@ -77,8 +82,8 @@ TEST(SqliteAnalytics, ADoubleThatIsNotANumberStaysOne) {
     ManualClock clock;
     auto queue = SqliteAnalytics::open(dir.path(), clock.fn(), log);
     ASSERT_NE(queue, nullptr);
-    queue->custom_event("odd", {{"nan", std::numeric_limits<double>::quiet_NaN()},
-                                {"inf", std::numeric_limits<double>::infinity()}});
+    queue->custom_event(
+        "odd", {{"nan", std::numeric_limits<double>::quiet_NaN()}, {"inf", std::numeric_limits<double>::infinity()}});
     const auto events = queue->events();
     ASSERT_EQ(events.size(), 1u);
     const auto& params = events[0].params;

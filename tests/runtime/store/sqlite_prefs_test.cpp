@@ -191,7 +191,8 @@ struct Damage {
 
 std::vector<Damage> damages() {
     return {
-        {"garbage bytes", "not a database", [](const TempDir& d) { test::write_file(d / "prefs.db", "this is not a database at all\n"s); }},
+        {"garbage bytes", "not a database",
+         [](const TempDir& d) { test::write_file(d / "prefs.db", "this is not a database at all\n"s); }},
         {"a database header over garbage", "not a database",
          [](const TempDir& d) { test::write_file(d / "prefs.db", "SQLite format 3\0"s + std::string(600, '\x5a')); }},
         {"a prefs table of the wrong shape", "columns",
@@ -202,14 +203,16 @@ std::vector<Damage> damages() {
         {"a row whose value does not match its type", "\"coins\" has type \"int\"",
          [](const TempDir& d) {
              RawDb db(d / "prefs.db");
-             db.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
-                     "INSERT INTO prefs VALUES ('coins', 'int', 'lots')");
+             db.exec(
+                 "CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
+                 "INSERT INTO prefs VALUES ('coins', 'int', 'lots')");
          }},
         {"an integer beyond 32 bits", "32-bit",
          [](const TempDir& d) {
              RawDb db(d / "prefs.db");
-             db.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
-                     "INSERT INTO prefs VALUES ('coins', 'int', 4294967296)");
+             db.exec(
+                 "CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
+                 "INSERT INTO prefs VALUES ('coins', 'int', 4294967296)");
          }},
         {"damaged pages", "integrity check failed",
          [](const TempDir& d) {
