@@ -263,7 +263,9 @@ TEST(SqlitePrefs, MovedAsideCopiesAreNeverOverwrittenAndTakeTheirJournalAlong) {
     TempDir dir;
     test::write_file(dir / "prefs.db.corrupt-1", "first copy");
     test::write_file(dir / "prefs.db.corrupt-2-wal", "journal of the second copy");
-    test::write_file(dir / "prefs.db", "garbage again");
+    // A database header, so that SQLite itself opens the file and its journal before refusing it.
+    const std::string damaged = "SQLite format 3\0"s + std::string(300, '\x11');
+    test::write_file(dir / "prefs.db", damaged);
     test::write_file(dir / "prefs.db-wal", "stale journal");
 
     RecordingLog log;
@@ -274,7 +276,7 @@ TEST(SqlitePrefs, MovedAsideCopiesAreNeverOverwrittenAndTakeTheirJournalAlong) {
     EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-1"), "first copy");
     EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-2-wal"), "journal of the second copy");
     EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt-2"));
-    EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-3"), "garbage again");
+    EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-3"), damaged);
     EXPECT_EQ(test::read_file(dir / "prefs.db.corrupt-3-wal"), "stale journal");
     EXPECT_TRUE(prefs->try_set_string("works", "yes"));
 }
