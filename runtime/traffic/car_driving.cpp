@@ -1,0 +1,170 @@
+// A car's speed from the road ahead, its move along its lanes, and junction reservations.
+#include <cmath>
+#include <limits>
+
+#include "runtime/traffic/traffic_world.h"
+
+namespace cb::traffic {
+
+namespace {
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kAskAhead = 10;   // metres beyond its braking distance a car asks for a junction
+constexpr float kClear = 0.5f;    // metres a car's rear is past a junction before it lets go
+constexpr float kAtRest = 0.01f;  // metres of room below which a car stands
+
+bool holds(const CarSlot& s, int junction) {
+    return std::any_of(s.held.begin(), s.held.end(), [junction](const Held& h) { return h.junction == junction; });
+}
+
+// The distance along `dir` from `from` to where it enters the box grown by `grow` across.
+float ray_to_box(Vec3 from, Vec3 dir, float reach, const Box& b, float grow) {
+    float enter = 0;
+    float leave = reach;
+    const Vec3 d = from - b.center;
+    const float half[3] = {b.half.x + grow, b.half.y + 1.0f, b.half.z + grow};
+    for (int i = 0; i < 3; ++i) {
+        const float o = dot(d, b.axis[i]);
+        const float v = dot(dir, b.axis[i]);
+        if (std::abs(v) < 1e-6f) {
+            if (std::abs(o) > half[i]) return kInf;
+            continue;
+        }
+        float t0 = (-half[i] - o) / v;
+        float t1 = (half[i] - o) / v;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return kInf;
+    }
+    return enter;
+}
+}  // namespace
+
+float TrafficSystem::bus_distance(const CarSlot& s, float reach) const {
+    if (!bus_object_ || &s.car->object() == bus_object_) return kInf;
+    const Object& o = s.car->object();
+    Vec3 fwd = o.forward();
+    fwd = Vec3{fwd.x, 0, fwd.z}.normalized();
+    if (fwd.length_squared() == 0) return kInf;
+    const Vec3 front = o.position() + fwd * s.half_length;
+    float best = kInf;
+    for (const Box& b : bus_) best = std::min(best, ray_to_box(front, fwd, reach, b, s.half_width));
+    return best;
+}
+
+bool TrafficSystem::reserve(CarSlot& s, int junction, int exit_lane, const Lanes& l) {
+    Junction& j = junctions_[{s.graph, junction}];
+    if (j.holder == &s) return true;
+    if (std::find(j.queue.begin(), j.queue.end(), &s) == j.queue.end()) j.queue.push_back(&s);
+    if (j.holder || j.queue.front() != &s) return false;
+    // Into the junction only with room to leave it: a car waiting inside would block every way.
+    if (l.valid(exit_lane)) {
+        const auto& lists = on_lane_[s.graph];
+        if (static_cast<std::size_t>(exit_lane) < lists.size())
+            for (const CarSlot* o : lists[static_cast<std::size_t>(exit_lane)])
+                if (o->car->along - o->half_length < 2 * s.half_length + s.car->gap) return false;
+    }
+    j.holder = &s;
+    j.queue.pop_front();
+    s.held.push_back({junction});
+    return true;
+}
+
+void TrafficSystem::release(CarSlot& s, int junction) {
+    auto it = junctions_.find({s.graph, junction});
+    if (it != junctions_.end() && it->second.holder == &s) it->second.holder = nullptr;
+    std::erase_if(s.held, [junction](const Held& h) { return h.junction == junction; });
+}
+
+void TrafficSystem::forget(CarSlot& s) {
+    for (auto& [key, j] : junctions_) {
+        if (j.holder == &s) j.holder = nullptr;
+        std::erase(j.queue, &s);
+    }
+    s.held.clear();
+}
+
+void TrafficSystem::decide(CarSlot& s, float dt) {
+    TrafficCar& car = *s.car;
+    const Lanes& l = lanes_[s.graph];
+    const auto& lists = on_lane_[s.graph];
+    const float v = std::max(car.speed_kmh, 0.0f) / 3.6f;
+    const float cruise = std::max(car.cruiseSpeed, 0.0f) / 3.6f;
+    float cap = std::min(cruise, l.lane(s.route.front()).speed_limit / 3.6f);
+    float room = kInf;  // metres the front bumper may still go before it must have stopped
+
+    float offset = -car.along;  // from the car's centre to the start of route[k]
+    bool whole_route = true;
+    for (std::size_t k = 0; k < s.route.size(); ++k) {
+        const int id = s.route[k];
+        const auto& lane = l.lane(id);
+        if (k > 0) {
+            const float front = offset - s.half_length;
+            // Slow in time for a slower lane.
+            const float limit = std::min(cruise, lane.speed_limit / 3.6f);
+            cap = std::min(cap, std::sqrt(limit * limit + 2 * kBrake * std::max(front, 0.0f)));
+            // A junction starts here: wait at its line until it is ours.
+            const int j = lane.junction;
+            if (j >= 0 && !holds(s, j) && l.lane(s.route[k - 1]).junction != j) {
+                int exit_lane = -1;
+                for (std::size_t m = k + 1; m < s.route.size() && exit_lane < 0; ++m)
+                    if (l.lane(s.route[m]).junction != j) exit_lane = s.route[m];
+                const bool near = front <= v * v / (2 * kBrake) + kAskAhead;
+                if (!near || !reserve(s, j, exit_lane, l)) {
+                    room = std::min(room, front - kStopLine);
+                    whole_route = false;
+                    break;
+                }
+            }
+        }
+        if (static_cast<std::size_t>(id) < lists.size())
+            for (const CarSlot* o : lists[static_cast<std::size_t>(id)]) {
+                if (o == &s) continue;
+                const float centre = offset + o->car->along;
+                if (centre <= 0) continue;  // behind
+                room = std::min(room, centre - s.half_length - o->half_length - std::max(car.gap, 0.0f));
+            }
+        offset += l.length[static_cast<std::size_t>(id)];
+        if (offset - s.half_length > kLookAhead) {
+            whole_route = false;
+            break;
+        }
+    }
+    if (whole_route && s.dead_end) room = std::min(room, offset - s.half_length - kStopLine);
+    room = std::min(room, bus_distance(s, v * v / (2 * kBrake) + 8) - kBusMargin);
+
+    // Never faster than it could stop from within the room it has; within a centimetre, at rest.
+    const float allowed = room < kAtRest ? 0.0f : std::min(cap, std::sqrt(2 * kBrake * room));
+    const float next = std::max(0.0f, std::min(allowed, v + kAccelerate * dt));
+    s.travel = std::min(next * dt, std::max(room, 0.0f));
+    car.speed_kmh = next * 3.6f;
+}
+
+void TrafficSystem::advance(CarSlot& s) {
+    TrafficCar& car = *s.car;
+    const Lanes& l = lanes_[s.graph];
+    car.along += s.travel;
+    while (car.along > l.length[static_cast<std::size_t>(s.route.front())]) {
+        if (s.route.size() < 2) {  // the end of a lane that leads nowhere
+            car.along = l.length[static_cast<std::size_t>(s.route.front())];
+            car.speed_kmh = 0;
+            break;
+        }
+        car.along -= l.length[static_cast<std::size_t>(s.route.front())];
+        s.previous_lane = s.route.front();
+        s.route.erase(s.route.begin());
+    }
+    car.lane = s.route.front();
+    const int here = l.lane(car.lane).junction;
+    for (const Held h : std::vector<Held>(s.held)) {
+        if (here == h.junction) {
+            for (Held& mine : s.held)
+                if (mine.junction == h.junction) mine.entered = true;
+        } else if (h.entered && car.along >= s.half_length + kClear) {
+            release(s, h.junction);
+        }
+    }
+    extend_route(s, l);
+}
+
+}  // namespace cb::traffic

@@ -1,0 +1,101 @@
+// The traffic system behind traffic_system.h.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/traffic.h"
+#include "runtime/core/world_state.h"
+
+namespace cb::traffic {
+
+// Driving constants.
+constexpr float kBrake = 6;             // m/s^2 a car plans to stop with
+constexpr float kAccelerate = 2.5f;     // m/s^2
+constexpr float kStopLine = 1;          // metres short of a junction a waiting car stands
+constexpr float kBusMargin = 2;         // metres a car stays behind the bus
+constexpr float kLookAhead = 80;        // metres of lanes a car plans ahead
+constexpr int kMaxRoute = 8;            // lanes in a plan at most
+
+// Lane lengths of one graph, measured afresh each frame.
+struct Lanes {
+    const LaneGraph* graph = nullptr;
+    std::vector<float> length;
+    [[nodiscard]] int count() const { return static_cast<int>(length.size()); }
+    [[nodiscard]] const LaneGraph::Lane& lane(int i) const { return graph->lanes[static_cast<std::size_t>(i)]; }
+    [[nodiscard]] bool valid(int i) const { return i >= 0 && i < count(); }
+};
+
+struct Held {
+    int junction;
+    bool entered = false;  // the car has driven into the junction's lanes
+};
+
+struct CarSlot {
+    TrafficCar* car;
+    const LaneGraph* graph = nullptr;
+    std::vector<int> route;     // route[0] is the lane driven; then the lanes it will take
+    int previous_lane = -1;
+    bool dead_end = false;      // the route stops at a lane that leads nowhere
+    std::vector<Held> held;
+    float half_length = 2.25f;
+    float half_width = 0.9f;
+    bool ready = false;         // placed on a lane of its graph
+    float speed = 0;            // m/s decided this frame
+    float travel = 0;           // metres to move this frame
+    bool warned = false;        // a fault of this car was logged
+};
+
+struct Junction {
+    CarSlot* holder = nullptr;
+    std::deque<CarSlot*> queue;  // cars waiting, first come first served
+};
+
+// A box of the bus in world space.
+struct Box {
+    Vec3 center;
+    Vec3 axis[3];
+    Vec3 half;
+};
+
+class TrafficSystem : public detail::System {
+public:
+    explicit TrafficSystem(World& world);
+
+    void component_added(Component& c) override;
+    void component_removed(Component& c) override;
+    void after_frame_calls(World& world) override;
+
+private:
+    LaneGraph* graph_of(Ref<LaneGraph>& ref);
+    Lanes& lanes_of(const LaneGraph& g);
+    bool prepare(CarSlot& s);
+    void extend_route(CarSlot& s, const Lanes& l);
+    void decide(CarSlot& s, float dt);
+    void advance(CarSlot& s);
+    void place(CarSlot& s, const Lanes& l);
+    float bus_distance(const CarSlot& s, float reach) const;
+    bool reserve(CarSlot& s, int junction, int exit_lane, const Lanes& l);
+    void release(CarSlot& s, int junction);
+    void forget(CarSlot& s);
+    void run_spawner(TrafficSpawner& sp);
+    // Where along a route lane the point `s` metres from the car's lane start lies.
+    [[nodiscard]] Vec3 route_point(const CarSlot& s, const Lanes& l, float at) const;
+
+    World& world_;
+    std::vector<std::unique_ptr<CarSlot>> cars_;
+    std::unordered_map<const TrafficCar*, CarSlot*> index_;
+    std::vector<TrafficSpawner*> spawners_;
+    std::map<std::pair<const LaneGraph*, int>, Junction> junctions_;
+    std::map<const LaneGraph*, Lanes> lanes_;  // this frame's measurements
+    std::vector<const LaneGraph*> reported_;   // graphs whose faults were logged
+    std::vector<Box> bus_;                     // the bus's boxes this frame
+    Object* bus_object_ = nullptr;
+    // Cars on each lane at the frame's start, by graph.
+    std::map<const LaneGraph*, std::vector<std::vector<CarSlot*>>> on_lane_;
+};
+
+}  // namespace cb::traffic
