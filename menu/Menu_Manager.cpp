@@ -268,7 +268,10 @@ void Menu_Manager::show_model(std::int32_t g) {
     if (g < 0 || static_cast<std::size_t>(g) >= StoreObject.size()) return;
     const cb::Object* model = StoreObject[static_cast<std::size_t>(g)].get();
     if (!model) return;
-    DestroyedObject = &world().copy(*model);
+    // Templates may be kept inactive in the scene; the model on show is always visible.
+    cb::Object& shown = world().copy(*model);
+    shown.set_active(true);
+    DestroyedObject = &shown;
 }
 
 void Menu_Manager::hide_info_panels() {

@@ -30,6 +30,8 @@ TEST_F(Garage, StartUpShowsTheCurrentModelAtItsTemplatesPlace) {
     EXPECT_NE(menu.DestroyedObject.get(), scene.models[0]);
     EXPECT_EQ(menu.DestroyedObject->name(), "Bus0");
     EXPECT_EQ(menu.DestroyedObject->position(), scene.models[0]->position());
+    EXPECT_TRUE(menu.DestroyedObject->active_self());  // shown, though its template is kept hidden
+    EXPECT_FALSE(scene.models[0]->active_self());
     // Arrows, panels, lock and buttons keep the scene's state.
     EXPECT_TRUE(shown(menu.StoreLeftbtn));
     EXPECT_TRUE(shown(menu.Buybtn));
