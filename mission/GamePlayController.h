@@ -21,10 +21,6 @@
 class GamePlayController : public cb::Component {
     CB_COMPONENT(GamePlayController)
 public:
-    static inline cb::Ref<GamePlayController> instance;
-    // True from the moment the mission is won until the next mission scene starts.
-    static inline bool isWin = false;
-
     std::vector<cb::Ref<cb::Object>> Buses;       // one bus per garage index ("WeaponNo")
     std::vector<cb::Ref<cb::Object>> Levels;      // fixed level objects 0, 1 and 2
     std::vector<cb::Ref<cb::Object>> PickPoint;   // pick-up points of random missions
@@ -46,10 +42,13 @@ public:
     cb::Ref<cb::Text> TotalCoinsText_Topbar;
     std::int32_t Coins = 0;
     float stuntmode_timer = 0;                    // mission clock, whole seconds
+    // True from the moment the mission is won until the next mission scene starts.
+    static inline bool isWin = false;
     std::vector<cb::Ref<cb::Image>> Control_Hover;  // one highlight per control mode 0..3
     cb::Ref<cb::AudioSource> BGmusic;
     cb::Ref<cb::AudioSource> LevelCompleteSound;
-    cb::RoutineHandle StopTimeCourtie;
+    cb::RoutineHandle StopTimeCourtie;            // the running clock routine
+    static inline cb::Ref<GamePlayController> instance;  // the registered controller (first wins)
     cb::Ref<cb::VehicleController> vehicleController;
     cb::Ref<cb::Image> FuelBar;
     cb::Ref<cb::Image> hudFuelBar;
