@@ -11,16 +11,25 @@ namespace cb {
 namespace nav {
 
 NavigationSystem::NavigationSystem(World& world, BuildSettings settings) : world_(world), settings_(settings) {
-    // Whatever the world already holds, as if it had been added now.
+    // Whatever the world already holds; agents keep what they were asked before.
     for (Object* o : world.objects())
-        for (const auto& c : o->components()) component_added(*c);
+        for (const auto& c : o->components()) {
+            if (dynamic_cast<NavSurface*>(c.get())) dirty_ = true;
+            if (auto* a = dynamic_cast<NavAgent*>(c.get())) slot(*a);
+        }
 }
 
 NavigationSystem::~NavigationSystem() = default;
 
 void NavigationSystem::component_added(Component& c) {
     if (dynamic_cast<NavSurface*>(&c)) dirty_ = true;
-    if (auto* a = dynamic_cast<NavAgent*>(&c)) slot(*a);
+    if (auto* a = dynamic_cast<NavAgent*>(&c)) {
+        // A copy of a walking agent starts afresh where its own object stands.
+        clear_path(*a);
+        a->position_set_ = false;
+        a->warped_ = false;
+        slot(*a);
+    }
 }
 
 void NavigationSystem::component_removed(Component& c) {

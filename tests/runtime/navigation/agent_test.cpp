@@ -136,5 +136,18 @@ TEST_F(LShape, AnObjectMovedByHandTakesItsAgentAlong) {
     EXPECT_LT(flat_distance(agent.next_position(), {18, 0, 12}), 0.1f);
 }
 
+TEST_F(LShape, ACopyOfAWalkingAgentStartsAfreshWhereItIsPlaced) {
+    NavAgent& agent = walker(start);
+    ASSERT_TRUE(agent.set_destination(goal));
+    frames(60);
+    Object& copy = world.copy(agent.object(), {18, 0, 6}, Quat::identity());
+    NavAgent& twin = *copy.get<NavAgent>();
+    EXPECT_FALSE(twin.has_path());
+    frames(60);
+    EXPECT_EQ(copy.position(), (Vec3{18, 0, 6})) << "no path of its own, so it stands";
+    ASSERT_TRUE(twin.set_destination(goal));
+    EXPECT_LT(flat_distance(twin.path_corners().front(), {18, 0, 6}), 0.05f);
+}
+
 }  // namespace
 }  // namespace cb::test
