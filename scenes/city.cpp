@@ -1,0 +1,105 @@
+#include "scenes/city.h"
+
+#include <cmath>
+
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+
+namespace citybus::scenes {
+
+using cb::Vec3;
+
+namespace {
+
+// A deterministic height per block, so the skyline does not take draws from the game's generator.
+float building_height(int column, int row) {
+    const unsigned h = static_cast<unsigned>(column * 73856093) ^ static_cast<unsigned>(row * 19349663);
+    return 8.0f + static_cast<float>(h % 23u);
+}
+
+cb::Object& box(cb::World& w, cb::Object* parent, const char* name, Vec3 centre, Vec3 size, cb::Color colour) {
+    cb::Object& o = w.create(name, parent);
+    o.set_position(centre);
+    auto& mesh = o.add<cb::MeshRenderer>();
+    mesh.shape = cb::MeshShape::box;
+    mesh.size = size;
+    mesh.material.color = colour;
+    return o;
+}
+
+}  // namespace
+
+Vec3 City::junction(int column, int row) const {
+    return plan.origin + Vec3{static_cast<float>(column) * plan.block, 0, static_cast<float>(row) * plan.block};
+}
+
+KerbSpot City::kerb_spot(std::size_t road, float fraction) const {
+    const cb::RoadSegment& r = roads.at(road);
+    const Vec3 along = (r.to - r.from).normalized();
+    const Vec3 right{along.z, 0, -along.x};  // right of the driving direction, Y up
+    const float lane = plan.road_width * 0.25f;
+    KerbSpot s;
+    s.position = cb::lerp(r.from, r.to, fraction) + right * lane;
+    s.heading = std::atan2(along.x, along.z) * cb::kRadToDeg;
+    s.kerb_side = right;
+    return s;
+}
+
+City build_city(cb::World& w, const CityPlan& plan) {
+    City city;
+    city.plan = plan;
+    city.root = &w.create("City");
+    cb::Object* root = city.root;
+    const float width = static_cast<float>(plan.columns) * plan.block + plan.road_width * 2;
+    const float depth = static_cast<float>(plan.rows) * plan.block + plan.road_width * 2;
+    const Vec3 centre = plan.origin + Vec3{static_cast<float>(plan.columns) * plan.block * 0.5f, 0,
+                                           static_cast<float>(plan.rows) * plan.block * 0.5f};
+
+    // Ground under everything: what the wheels roll on and what people walk on.
+    cb::Object& ground = box(w, root, "Ground", centre + Vec3{0, -0.5f, 0}, {width, 1, depth}, {0.35f, 0.45f, 0.3f, 1});
+    auto& ground_box = ground.add<cb::BoxCollider>();
+    ground_box.size = {width, 1, depth};
+    auto& walk = ground.add<cb::NavSurface>();
+    walk.size = {width, 1, depth};
+
+    // Road surfaces, drawn only.
+    const cb::Color asphalt{0.18f, 0.18f, 0.2f, 1};
+    for (int c = 0; c <= plan.columns; ++c) {
+        const Vec3 a = city.junction(c, 0);
+        const float len = static_cast<float>(plan.rows) * plan.block + plan.road_width;
+        box(w, root, "Road", a + Vec3{0, 0.01f, len * 0.5f - plan.road_width * 0.5f}, {plan.road_width, 0.02f, len}, asphalt);
+    }
+    for (int r = 0; r <= plan.rows; ++r) {
+        const Vec3 a = city.junction(0, r);
+        const float len = static_cast<float>(plan.columns) * plan.block + plan.road_width;
+        box(w, root, "Road", a + Vec3{len * 0.5f - plan.road_width * 0.5f, 0.01f, 0}, {len, 0.02f, plan.road_width}, asphalt);
+    }
+
+    // A building in every block, standing back from the kerb by the pavement.
+    const float inset = plan.road_width * 0.5f + plan.pavement;
+    const float footprint = plan.block - 2 * inset;
+    for (int c = 0; c < plan.columns; ++c)
+        for (int r = 0; r < plan.rows; ++r) {
+            const float h = building_height(c, r);
+            const Vec3 middle = city.junction(c, r) + Vec3{plan.block * 0.5f, h * 0.5f, plan.block * 0.5f};
+            cb::Object& b = box(w, root, "Building", middle, {footprint, h, footprint}, {0.6f, 0.58f, 0.55f, 1});
+            auto& solid = b.add<cb::BoxCollider>();
+            solid.size = {footprint, h, footprint};
+            auto& cut = b.add<cb::NavSurface>();
+            cut.size = {footprint, h, footprint};
+            cut.walkable = false;
+        }
+
+    // Traffic lanes over the road grid.
+    city.roads = cb::road_grid(plan.origin, plan.columns, plan.rows, plan.block);
+    cb::Object& lanes = w.create("TrafficLanes", root);
+    city.lanes = &lanes.add<cb::LaneGraph>();
+    cb::LaneLayout layout;
+    layout.lane_offset = plan.road_width * 0.25f;
+    layout.junction_setback = plan.road_width * 0.7f;
+    cb::build_lanes(*city.lanes, city.roads, layout);
+    return city;
+}
+
+}  // namespace citybus::scenes
