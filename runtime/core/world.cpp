@@ -1,6 +1,7 @@
 // The public face of the world: objects, copies, time, scenes, random numbers and services.
 #include <stdexcept>
 
+#include "platform/animation.h"
 #include "platform/log.h"
 #include "runtime/core/world_state.h"
 
@@ -214,7 +215,11 @@ void World::step_frame(std::int64_t real_us) {
     for (auto& sys : s.systems) sys->after_frame_calls(*this);
     for (std::size_t i = 0; i < s.ik_list.size(); ++i) {
         Component* c = s.ik_list[i];
-        if (c->receiving_ && c->started_) detail::WorldState::call_ik_pass(*c, 0);
+        if (!c->receiving_ || !c->started_) continue;
+        // One inverse-kinematics call per layer of the object's animator.
+        const Animator* animator = c->object().get<Animator>();
+        const int layers = animator ? std::max(1, animator->layers) : 1;
+        for (int layer = 0; layer < layers && c->receiving_; ++layer) detail::WorldState::call_ik_pass(*c, layer);
     }
     for (auto& sys : s.systems) sys->tween_phase(*this);
     s.end_of_frame();
