@@ -48,7 +48,8 @@ void AdMobAdapter::on_start() {
     interstitial = sdk.CreateInterstitialAd(IdOr(&AdIds::AdmobInterstitialId));
     SubscribeInterstitial();
 
-    bannerView = sdk.CreateBannerView(IdOr(&AdIds::AdmobBannerId), cb::ads::AdSize::Banner, cb::ads::AdPosition::Bottom);
+    bannerView =
+        sdk.CreateBannerView(IdOr(&AdIds::AdmobBannerId), cb::ads::AdSize::Banner, cb::ads::AdPosition::Bottom);
     bannerView->OnAdLoaded += Handler(this, &AdMobAdapter::HandleAdLoaded);
     bannerView->OnAdFailedToLoad += Handler(this, &AdMobAdapter::HandleAdFailedToLoad);
     bannerView->OnAdOpening += Handler(this, &AdMobAdapter::HandleAdOpened);

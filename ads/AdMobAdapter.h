@@ -13,8 +13,8 @@ class AdMobAdapter : public cb::Component {
 public:
     static inline cb::Ref<AdMobAdapter> instance;
 
-    std::shared_ptr<cb::ads::BannerView> bannerView;        // created once at start
-    std::shared_ptr<cb::ads::InterstitialAd> interstitial;  // replaced by every interstitial request
+    std::shared_ptr<cb::ads::BannerView> bannerView;          // created once at start
+    std::shared_ptr<cb::ads::InterstitialAd> interstitial;    // replaced by every interstitial request
     cb::ads::RewardBasedVideoAd* rewardBasedVideo = nullptr;  // the SDK's shared rewarded video
     cb::ads::AdRequest request_reward;
     cb::ads::AdRequest request_Inter;

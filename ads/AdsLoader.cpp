@@ -77,11 +77,11 @@ constexpr std::array<Rotation, 5> kInterstitialRotations{{
 }};
 
 constexpr std::array<Rotation, 5> kRewardedRotations{{
-    {"RewardedAdsCountOne", {{{6, false}, {6, false}, {10, true}, {10, true}}}},   // 22: 6, 6, 10
-    {"RewardedAdsCountTwo", {{{6, false}, {10, true}, kNothing, kNothing}}},       // 23: 6, 10
+    {"RewardedAdsCountOne", {{{6, false}, {6, false}, {10, true}, {10, true}}}},    // 22: 6, 6, 10
+    {"RewardedAdsCountTwo", {{{6, false}, {10, true}, kNothing, kNothing}}},        // 23: 6, 10
     {"RewardedAdsCountthree", {{{10, false}, {10, false}, {6, true}, {6, true}}}},  // 24: 10, 10, 6
-    {"RewardedAdsCountfour", {{{10, false}, {6, true}, kNothing, kNothing}}},      // 25: 10, 6
-    {"RewardedAdsCountfive", {{{6, false}, {10, false}, {1, true}, kNothing}}},    // 26: 6, 10, 1
+    {"RewardedAdsCountfour", {{{10, false}, {6, true}, kNothing, kNothing}}},       // 25: 10, 6
+    {"RewardedAdsCountfive", {{{6, false}, {10, false}, {1, true}, kNothing}}},     // 26: 6, 10, 1
 }};
 
 }  // namespace
@@ -113,14 +113,16 @@ void AdsLoader::RewardedAdOnly() { RunWaterfall(Waterfall::Rewarded); }
 void AdsLoader::RunWaterfall(Waterfall waterfall) {
     if (!PlatformShowsAds()) return;
     if (AdsSwitchedOff()) return;
-    const int p = world().remote().get_int(waterfall == Waterfall::Interstitial ? InterstitialPriority : RewardedPriority);
+    const int p =
+        world().remote().get_int(waterfall == Waterfall::Interstitial ? InterstitialPriority : RewardedPriority);
     if (p < 0 || p > 26) return;
     if (p <= 21) {
         RunOrder(p, waterfall);
         return;
     }
     const Rotation& rotation =
-        (waterfall == Waterfall::Interstitial ? kInterstitialRotations : kRewardedRotations)[static_cast<std::size_t>(p - 22)];
+        (waterfall == Waterfall::Interstitial ? kInterstitialRotations
+                                              : kRewardedRotations)[static_cast<std::size_t>(p - 22)];
     cb::Prefs& prefs = world().prefs();
     const std::int64_t next = static_cast<std::int64_t>(prefs.get_int(rotation.counter)) + 1;
     prefs.set_int(rotation.counter, static_cast<std::int32_t>(next > INT32_MAX ? INT32_MIN : next));
@@ -171,10 +173,10 @@ void OnAdMob(Fn fn) {
 }
 }  // namespace
 
-#define CB_BANNER_OPERATION(Name)                              \
-    void AdsLoader::Name() {                                   \
-        if (!PlatformShowsAds() || AdsSwitchedOff()) return;   \
-        OnAdMob([](AdMobAdapter& a) { a.Name(); });            \
+#define CB_BANNER_OPERATION(Name)                            \
+    void AdsLoader::Name() {                                 \
+        if (!PlatformShowsAds() || AdsSwitchedOff()) return; \
+        OnAdMob([](AdMobAdapter& a) { a.Name(); });          \
     }
 CB_BANNER_OPERATION(ShowBanner_Top)
 CB_BANNER_OPERATION(ShowBanner_TopLeft)

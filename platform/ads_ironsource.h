@@ -33,7 +33,9 @@ private:
 class IronSourcePlacement {
 public:
     IronSourcePlacement(std::string placementName, std::string rewardName, int rewardAmount)
-        : placement_name_(std::move(placementName)), reward_name_(std::move(rewardName)), reward_amount_(rewardAmount) {}
+        : placement_name_(std::move(placementName)),
+          reward_name_(std::move(rewardName)),
+          reward_amount_(rewardAmount) {}
     [[nodiscard]] const std::string& getPlacementName() const { return placement_name_; }
     [[nodiscard]] const std::string& getRewardName() const { return reward_name_; }
     [[nodiscard]] int getRewardAmount() const { return reward_amount_; }

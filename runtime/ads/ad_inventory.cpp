@@ -23,7 +23,8 @@ AdStock parse_stock(const json& v, const std::string& where) {
 }
 
 double parse_seconds(const json& v, const std::string& where) {
-    if (!v.is_number() || v.get<double>() < 0) throw std::invalid_argument(where + " must be a number of seconds, 0 or more");
+    if (!v.is_number() || v.get<double>() < 0)
+        throw std::invalid_argument(where + " must be a number of seconds, 0 or more");
     return v.get<double>();
 }
 }  // namespace
@@ -39,8 +40,7 @@ AdInventory parse_ad_inventory(std::string_view json_text) {
     AdInventory inv;
     for (const auto& [name, value] : doc.items()) {
         if (auto network = parse_ad_network(name)) {
-            if (!value.is_object())
-                throw std::invalid_argument("\"" + name + "\" must be an object of ad kinds");
+            if (!value.is_object()) throw std::invalid_argument("\"" + name + "\" must be an object of ad kinds");
             for (const auto& [kind_name, stock] : value.items()) {
                 auto kind = parse_ad_kind(kind_name);
                 if (!kind)
@@ -64,8 +64,9 @@ AdInventory parse_ad_inventory(std::string_view json_text) {
         } else if (name == "close_seconds") {
             inv.close_seconds = parse_seconds(value, "\"close_seconds\"");
         } else {
-            throw std::invalid_argument("unknown ad inventory entry \"" + name +
-                                        "\" (admob, engine, applovin, ironsource, reward, load_seconds, close_seconds)");
+            throw std::invalid_argument(
+                "unknown ad inventory entry \"" + name +
+                "\" (admob, engine, applovin, ironsource, reward, load_seconds, close_seconds)");
         }
     }
     return inv;

@@ -12,26 +12,40 @@ std::string failure_message(bool internal_error) { return internal_error ? "Inte
 
 const char* position_name(AdPosition p) {
     switch (p) {
-        case AdPosition::Top: return "top";
-        case AdPosition::Bottom: return "bottom";
-        case AdPosition::TopLeft: return "top-left";
-        case AdPosition::TopRight: return "top-right";
-        case AdPosition::BottomLeft: return "bottom-left";
-        case AdPosition::BottomRight: return "bottom-right";
-        case AdPosition::Center: return "center";
+        case AdPosition::Top:
+            return "top";
+        case AdPosition::Bottom:
+            return "bottom";
+        case AdPosition::TopLeft:
+            return "top-left";
+        case AdPosition::TopRight:
+            return "top-right";
+        case AdPosition::BottomLeft:
+            return "bottom-left";
+        case AdPosition::BottomRight:
+            return "bottom-right";
+        case AdPosition::Center:
+            return "center";
     }
     return "bottom";
 }
 
 Vec2 position_anchor(AdPosition p) {
     switch (p) {
-        case AdPosition::Top: return {0.5f, 1};
-        case AdPosition::Bottom: return {0.5f, 0};
-        case AdPosition::TopLeft: return {0, 1};
-        case AdPosition::TopRight: return {1, 1};
-        case AdPosition::BottomLeft: return {0, 0};
-        case AdPosition::BottomRight: return {1, 0};
-        case AdPosition::Center: return {0.5f, 0.5f};
+        case AdPosition::Top:
+            return {0.5f, 1};
+        case AdPosition::Bottom:
+            return {0.5f, 0};
+        case AdPosition::TopLeft:
+            return {0, 1};
+        case AdPosition::TopRight:
+            return {1, 1};
+        case AdPosition::BottomLeft:
+            return {0, 0};
+        case AdPosition::BottomRight:
+            return {1, 0};
+        case AdPosition::Center:
+            return {0.5f, 0.5f};
     }
     return {0.5f, 0};
 }
@@ -39,7 +53,8 @@ Vec2 position_anchor(AdPosition p) {
 
 class AdMobNetwork::Interstitial final : public InterstitialAd, public std::enable_shared_from_this<Interstitial> {
 public:
-    Interstitial(TestAdNetworks& hub) : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::interstitial)) {}
+    Interstitial(TestAdNetworks& hub)
+        : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::interstitial)) {}
 
     void wire() {
         hub_.track(slot_);
@@ -88,7 +103,8 @@ private:
 class AdMobNetwork::RewardedVideo final : public RewardBasedVideoAd,
                                           public std::enable_shared_from_this<RewardedVideo> {
 public:
-    RewardedVideo(TestAdNetworks& hub) : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::rewarded)) {}
+    RewardedVideo(TestAdNetworks& hub)
+        : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::rewarded)) {}
 
     void wire() {
         hub_.track(slot_);
@@ -139,7 +155,10 @@ private:
 class AdMobNetwork::Banner final : public BannerView, public std::enable_shared_from_this<Banner> {
 public:
     Banner(TestAdNetworks& hub, AdSize size, AdPosition position)
-        : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::banner)), size_(size), position_(position) {}
+        : hub_(hub),
+          slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::banner)),
+          size_(size),
+          position_(position) {}
 
     void wire() {
         hub_.track(slot_);

@@ -10,7 +10,8 @@ using namespace cb::ads;
 
 namespace {
 IronSourceError load_error(bool internal_error) {
-    return internal_error ? IronSourceError(510, "Load failed - internal error") : IronSourceError(509, "No ads to show");
+    return internal_error ? IronSourceError(510, "Load failed - internal error")
+                          : IronSourceError(509, "No ads to show");
 }
 const IronSourceError kNothingToShow(509, "Show Fail - No ads to show");
 }  // namespace
@@ -40,8 +41,13 @@ void IronSourceNetwork::init(std::string_view appKey) {
 }
 
 void IronSourceNetwork::loadInterstitial() {
-    if (interstitial_->state == AdSlot::State::loading || hub_.ready(*interstitial_)) {
+    if (interstitial_->state == AdSlot::State::loading) {
+        hub_.emit(AdNetwork::ironsource, AdKind::interstitial, "load");  // the load under way answers
+        return;
+    }
+    if (hub_.ready(*interstitial_)) {
         hub_.emit(AdNetwork::ironsource, AdKind::interstitial, "load");
+        hub_.post_now([this] { events_.onInterstitialAdReadyEvent.raise(); });  // one is there already
         return;
     }
     hub_.start_load(interstitial_);
@@ -90,7 +96,8 @@ void IronSourceNetwork::showRewardedVideo() {
             events_.onRewardedVideoAdEndedEvent.raise();
             const auto& inv = hub_.inventory();
             events_.onRewardedVideoAdRewardedEvent.raise(
-                IronSourcePlacement("DefaultRewardedVideo", inv.reward_currency, static_cast<int>(std::clamp(inv.reward_amount, -1e9, 1e9))));
+                IronSourcePlacement("DefaultRewardedVideo", inv.reward_currency,
+                                    static_cast<int>(std::clamp(inv.reward_amount, -1e9, 1e9))));
         }
         events_.onRewardedVideoAdClosedEvent.raise();
         hub_.start_load(rewarded_);  // the next video loads by itself

@@ -1,5 +1,5 @@
 // Inside the test ad networks: the loadable ad slot, the full-screen presentation and the four
-// SDK implementations. Only runtime/ads includes this.
+// SDK implementations. Only runtime/ads and the tests include this.
 #pragma once
 
 #include <cstdint>

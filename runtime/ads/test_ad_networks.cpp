@@ -12,28 +12,38 @@ namespace cb::runtime {
 
 std::string_view to_string(AdNetwork network) {
     switch (network) {
-        case AdNetwork::admob: return "admob";
-        case AdNetwork::engine: return "engine";
-        case AdNetwork::applovin: return "applovin";
-        case AdNetwork::ironsource: return "ironsource";
+        case AdNetwork::admob:
+            return "admob";
+        case AdNetwork::engine:
+            return "engine";
+        case AdNetwork::applovin:
+            return "applovin";
+        case AdNetwork::ironsource:
+            return "ironsource";
     }
     return "admob";
 }
 
 std::string_view to_string(AdKind kind) {
     switch (kind) {
-        case AdKind::interstitial: return "interstitial";
-        case AdKind::rewarded: return "rewarded";
-        case AdKind::banner: return "banner";
+        case AdKind::interstitial:
+            return "interstitial";
+        case AdKind::rewarded:
+            return "rewarded";
+        case AdKind::banner:
+            return "banner";
     }
     return "interstitial";
 }
 
 std::string_view to_string(AdStock stock) {
     switch (stock) {
-        case AdStock::ready: return "ready";
-        case AdStock::not_ready: return "not-ready";
-        case AdStock::throwing: return "throwing";
+        case AdStock::ready:
+            return "ready";
+        case AdStock::not_ready:
+            return "not-ready";
+        case AdStock::throwing:
+            return "throwing";
     }
     return "ready";
 }
@@ -62,8 +72,7 @@ std::string amount_text(double amount) {
 using ads_detail::AdSlot;
 using ads_detail::Presentation;
 
-TestAdNetworks::TestAdNetworks(World& world, AdInventory inventory)
-    : world_(world), inventory_(std::move(inventory)) {
+TestAdNetworks::TestAdNetworks(World& world, AdInventory inventory) : world_(world), inventory_(std::move(inventory)) {
     admob_ = std::make_unique<ads_detail::AdMobNetwork>(*this);
     engine_ = std::make_unique<ads_detail::EngineAdNetwork>(*this);
     applovin_ = std::make_unique<ads_detail::AppLovinNetwork>(*this);

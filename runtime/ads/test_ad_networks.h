@@ -87,16 +87,16 @@ struct AdEvent {
 struct ShownTestAd {
     AdNetwork network = AdNetwork::admob;
     AdKind kind = AdKind::interstitial;
-    std::string placement;       // the engine network's placement, else empty
-    double seconds_up = 0;       // real seconds since it went up
-    double seconds_left = 0;     // until it has been watched to the end (0 once it has)
+    std::string placement;    // the engine network's placement, else empty
+    double seconds_up = 0;    // real seconds since it went up
+    double seconds_left = 0;  // until it has been watched to the end (0 once it has)
 };
 
 // A banner on screen.
 struct TestBanner {
     AdNetwork network = AdNetwork::admob;
-    std::string position;  // "top", "bottom", "top-left", "top-right", "bottom-left", "bottom-right",
-                           // "center"; AppLovin: "x,y" of its AD_POSITION_* words or numbers
+    std::string position;     // "top", "bottom", "top-left", "top-right", "bottom-left", "bottom-right",
+                              // "center"; AppLovin: "x,y" of its AD_POSITION_* words or numbers
     Vec2 anchor{0.5f, 0.0f};  // 0..1 of the screen, (0,0) bottom left
     int width = 320;
     int height = 50;
