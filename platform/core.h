@@ -99,14 +99,15 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Published operations
 
-// What a published operation is called with: an integer argument for operations that take one,
-// and the control that caused the call (the clicked button's object) for those that take it.
+// What a published operation is called with: an integer or a text argument for operations that
+// take one, and the control that caused the call (the clicked button's object) for those that take it.
 struct CallArgs {
     int integer = 0;
     Object* sender = nullptr;
+    std::string text;  // for operations that take a text (a scene name set on a button)
 };
 
-enum class ArgKind { none, integer, sender };
+enum class ArgKind { none, integer, sender, text };
 
 struct Operation {
     std::string name;
@@ -139,6 +140,11 @@ template <class T>
 Operation op(std::string name, void (T::*fn)(int)) {
     return {std::move(name), ArgKind::integer,
             [fn](Component& c, const CallArgs& a) { (static_cast<T&>(c).*fn)(a.integer); }};
+}
+template <class T>
+Operation op(std::string name, void (T::*fn)(const std::string&)) {
+    return {std::move(name), ArgKind::text,
+            [fn](Component& c, const CallArgs& a) { (static_cast<T&>(c).*fn)(a.text); }};
 }
 // An operation that receives the control that was pressed (for handlers that dispatch on its name).
 template <class T>

@@ -57,6 +57,7 @@ struct ButtonBinding {
     Ref<Component> target;
     std::string operation;
     int argument = 0;
+    std::string text_argument;  // for operations that take a text
 };
 
 class Button : public Component {
@@ -67,6 +68,8 @@ public:
 
     // Adds a binding. An operation the target does not publish is an error line and no binding.
     bool bind(Component& target, std::string_view operation, int argument = 0);
+    // Adds a binding to an operation that takes a text, such as a scene name.
+    bool bind_text(Component& target, std::string_view operation, std::string text);
     // A pointer's press and release: when the button is active, enabled and interactable, it
     // becomes the selected control and its bindings run. Returns whether it reacted.
     bool click();

@@ -104,6 +104,7 @@ const cb::OperationTable& CrossPromo::operations() const {
         cb::op("waitonEnable", &CrossPromo::waitonEnable),
         cb::op("TapToContinue", &CrossPromo::TapToContinue),
         cb::op("CrossPromoURL", &CrossPromo::CrossPromoURL),
+        cb::op("LoadScene", &CrossPromo::LoadScene),
     };
     return table;
 }

@@ -19,6 +19,12 @@ bool Button::bind(Component& target, std::string_view operation, int argument) {
     return true;
 }
 
+bool Button::bind_text(Component& target, std::string_view operation, std::string text) {
+    if (!bind(target, operation)) return false;
+    on_click.back().text_argument = std::move(text);
+    return true;
+}
+
 bool Button::click() {
     if (!active_and_enabled() || !interactable) return false;
     world().set_selected_control(&object());
@@ -28,7 +34,7 @@ bool Button::click() {
         Component* target = b.target.get();
         if (!target) continue;  // its object was destroyed
         const Operation* op = target->operations().find(b.operation);
-        if (op) op->run(*target, CallArgs{b.argument, &object()});
+        if (op) op->run(*target, CallArgs{b.argument, &object(), b.text_argument});
     }
     return true;
 }

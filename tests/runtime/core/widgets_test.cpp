@@ -55,3 +55,28 @@ TEST_F(Widgets, FillAmountStaysWithinZeroAndOne) {
 
 }  // namespace
 }  // namespace cb::test
+
+namespace cb::test {
+namespace {
+
+class SceneOpener : public Component {
+    CB_COMPONENT(SceneOpener)
+public:
+    std::string opened;
+    void LoadScene(const std::string& name) { opened = name; }
+    [[nodiscard]] const OperationTable& operations() const override {
+        static const OperationTable table{op("LoadScene", &SceneOpener::LoadScene)};
+        return table;
+    }
+};
+
+TEST_F(Widgets, TextBindingPassesItsTextToTheOperation) {
+    auto& opener = world.create("promo").add<SceneOpener>();
+    auto& button = world.create("Play").add<Button>();
+    ASSERT_TRUE(button.bind_text(opener, "LoadScene", "MainMenu"));
+    EXPECT_TRUE(button.click());
+    EXPECT_EQ(opener.opened, "MainMenu");
+}
+
+}  // namespace
+}  // namespace cb::test
