@@ -153,7 +153,11 @@ void TestAdNetworks::post(std::int64_t delay_us, std::function<void()> fn) {
     posted_.push_back({now_us() + std::max<std::int64_t>(0, delay_us), next_sequence_++, std::move(fn)});
 }
 
-void TestAdNetworks::track(const std::shared_ptr<AdSlot>& slot) { slots_.push_back(slot); }
+void TestAdNetworks::track(const std::shared_ptr<AdSlot>& slot) {
+    // Every AdMob interstitial request makes a new ad object: forget the ones that are gone.
+    if (slots_.size() >= 64) std::erase_if(slots_, [](const std::weak_ptr<AdSlot>& w) { return w.expired(); });
+    slots_.push_back(slot);
+}
 
 void TestAdNetworks::start_load(const std::shared_ptr<AdSlot>& slot) {
     if (!slot || slot->destroyed) return;

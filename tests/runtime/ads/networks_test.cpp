@@ -13,6 +13,7 @@
 #include "platform/ads_ironsource.h"
 #include "runtime/ads/test_ad_networks.h"
 #include "support/harness.h"
+#include "support/test_log.h"
 
 namespace cb::test {
 namespace {
@@ -432,30 +433,31 @@ TEST_F(Networks, ListenersHearEveryLoadShowHideAndDestroyAsItIsAsked) {
 }
 
 TEST(DetachedNetworks, AWorldWithoutNetworksLogsOnceAndNothingIsEverReady) {
-    Harness h;
-    ASSERT_EQ(runtime::find_test_ad_networks(h.world()), nullptr);
-    auto ad = cb::ads::admob(h.world()).CreateInterstitialAd("unit");
+    TestLog log;
+    World world{Services{.log = &log}};  // a bare world: no engine, so no networks attached
+    ASSERT_EQ(runtime::find_test_ad_networks(world), nullptr);
+    auto ad = cb::ads::admob(world).CreateInterstitialAd("unit");
     ad->LoadAd({});
-    auto& video = cb::ads::admob(h.world()).RewardBasedVideoAdInstance();
+    auto& video = cb::ads::admob(world).RewardBasedVideoAdInstance();
     video.LoadAd({}, "unit");
-    auto banner = cb::ads::admob(h.world()).CreateBannerView("u", cb::ads::AdSize::Banner, cb::ads::AdPosition::Top);
+    auto banner = cb::ads::admob(world).CreateBannerView("u", cb::ads::AdSize::Banner, cb::ads::AdPosition::Top);
     banner->LoadAd({});
     banner->Show();
-    cb::ads::engine_ads(h.world()).Initialize("game", false);
-    cb::ads::applovin(h.world()).PreloadInterstitial();
-    cb::ads::ironsource(h.world()).Agent().init("key");
-    cb::ads::ironsource(h.world()).Agent().loadInterstitial();
-    h.seconds(2);
+    cb::ads::engine_ads(world).Initialize("game", false);
+    cb::ads::applovin(world).PreloadInterstitial();
+    cb::ads::ironsource(world).Agent().init("key");
+    cb::ads::ironsource(world).Agent().loadInterstitial();
+    for (int i = 0; i < 120; ++i) world.step_frame(16667);
     EXPECT_FALSE(ad->IsLoaded());
     EXPECT_FALSE(video.IsLoaded());
-    EXPECT_FALSE(cb::ads::engine_ads(h.world()).IsReady("video"));
-    EXPECT_FALSE(cb::ads::applovin(h.world()).HasPreloadedInterstitial());
-    EXPECT_FALSE(cb::ads::ironsource(h.world()).Agent().isInterstitialReady());
-    EXPECT_FALSE(cb::ads::ironsource(h.world()).Agent().isRewardedVideoAvailable());
+    EXPECT_FALSE(cb::ads::engine_ads(world).IsReady("video"));
+    EXPECT_FALSE(cb::ads::applovin(world).HasPreloadedInterstitial());
+    EXPECT_FALSE(cb::ads::ironsource(world).Agent().isInterstitialReady());
+    EXPECT_FALSE(cb::ads::ironsource(world).Agent().isRewardedVideoAvailable());
     ad->Show();
     video.Show();
-    EXPECT_EQ(h.log().count(LogLevel::warning), 1u);
-    EXPECT_TRUE(h.log().contains(LogLevel::warning, "No ad networks are attached"));
+    EXPECT_EQ(log.count(LogLevel::warning), 1);
+    EXPECT_TRUE(log.contains("No ad networks are attached"));
 }
 
 }  // namespace
