@@ -3,6 +3,25 @@
 // Colliders deliver trigger enter, stay (every physics step) and exit, and collision enter, to
 // the components of both objects. Disabling a collider or deactivating its object ends its
 // contacts with an exit.
+//
+// How the runtime (runtime/physics) mirrors these components:
+// - A Rigidbody makes its object a body: dynamic (moved by forces; the physics writes its pose
+//   back to the object's transform every step) or kinematic (moved by its transform; its
+//   velocity is taken from how far it moved in a step). Setting a dynamic body's transform
+//   teleports it and keeps its velocity.
+// - A solid BoxCollider belongs to the nearest enabled Rigidbody on its object or an ancestor
+//   (one body of several boxes); one with no body there is static, and follows its transform.
+// - A trigger BoxCollider reports overlaps and pushes nothing. A pair reports anything only when one of the two has a Rigidbody, and two solid
+//   colliders collide only when one of them is on a dynamic body. Colliders of one body never
+//   meet each other.
+// - Trigger enter comes in the step a pair starts to overlap, stay in every later step it still
+//   does, exit in the first step it does not (or in which one side was disabled or deactivated).
+//   Collision enter comes in the step two solid colliders first touch. Each call goes to the
+//   collider's object and, when that differs, to the object of its body; `other` and the
+//   collider passed are the other side's.
+// - Ray casts see every enabled collider of an active object, triggers too, except one that
+//   holds the ray's origin (so a ray cast from inside the bus finds what lies below the bus).
+// - A run is deterministic: the same scene and inputs give bit-identical poses.
 #pragma once
 
 #include <limits>
@@ -20,6 +39,9 @@ public:
     bool use_gravity = true;
     float linear_damping = 0;
     float angular_damping = 0.05f;
+    // The point the body turns about, in the object's local space (scaled by the object's scale).
+    // The vehicle package sets it for the bus from VehicleController::centerOfMass.
+    Vec3 center_of_mass{};
 
     [[nodiscard]] Vec3 velocity() const { return velocity_; }
     void set_velocity(Vec3 v) { velocity_ = v; velocity_dirty_ = true; }
@@ -53,8 +75,8 @@ public:
 struct Collision {
     Object* other = nullptr;      // the object hit
     Collider* collider = nullptr; // its collider
-    Vec3 point{};
-    Vec3 relative_velocity{};
+    Vec3 point{};                 // where they touch, world space
+    Vec3 relative_velocity{};     // the other's velocity minus this side's, as the step began
 };
 
 struct RayHit {

@@ -19,11 +19,26 @@ struct DriveInput {
 
 // The bus: a raycast vehicle with an engine, automatic gears, steering and brakes.
 // While disabled it takes no driving input and brakes to rest.
+//
+// The bus object carries a Rigidbody (its mass and centre of mass are set from this component)
+// and a BoxCollider for its body, on the object itself or on a child (the "Bus" tagged collider).
+// Object space: origin on the ground under the middle of the bus, +Z ahead, +Y up; the wheels are
+// placed from chassisSize and the overhangs, and at rest the origin sits on the road.
+// Braking when stopped engages reverse: `input.brake` then drives backwards (up to
+// maxReverseSpeed) and `input.throttle` brakes, until the bus stops again and throttle is asked.
+// With fuelTank at 0 the engine is cut off: no drive, rpm falls to 0, engine_running() false; it
+// starts again as soon as there is fuel.
+// The vehicle runtime installs itself into the world when a VehicleController first wakes.
 class VehicleController : public Component {
     CB_COMPONENT(VehicleController)
 public:
-    // Engine and drivetrain.
-    float maxEngineTorque = 10000;  // engine torque at full throttle, N*m at the crank
+    // Engine and drivetrain. Drive force at the wheels =
+    //   maxEngineTorque * torque curve(rpm) * throttle * gear ratio * finalDrive * drivetrainGain
+    //   / wheelRadius,
+    // cut to nothing at maxspeed (forward) or maxReverseSpeed (reverse). With the defaults and a
+    // torque of 10000 the bus reaches 50 km/h in about 10 s on flat ground and 120 km/h on a
+    // long straight.
+    float maxEngineTorque = 10000;  // engine torque at full throttle, in the package's torque units
     float maxspeed = 120;           // top speed in km/h that the engine respects
     float minEngineRPM = 700;
     float maxEngineRPM = 2600;
@@ -35,6 +50,31 @@ public:
     float mass = 11000;             // kg
     Vec3 chassisSize{2.5f, 3.0f, 11.0f};
     float wheelRadius = 0.5f;
+
+    float drivetrainGain = 0.075f;  // share of the geared engine torque that reaches the road
+    float maxReverseSpeed = 20;     // km/h
+    float upshiftRPM = 2350;        // the automatic gearbox shifts up above this engine speed
+    float downshiftRPM = 1100;      // and down below this one
+    float shiftTime = 0.2f;         // seconds without drive while a gear changes
+    float steerSpeed = 90;          // degrees/s the front wheels turn toward the asked angle
+    float highSpeedSteer = 0.35f;   // share of maxSteerAngle left at 100 km/h
+    float airDrag = 2.0f;           // N per (m/s)^2: half air density * drag coefficient * area
+    float rollingResistance = 0.01f;  // share of the weight that resists rolling
+
+    // Chassis and wheels, in object space.
+    Vec3 centerOfMass{0, 1.0f, 0};  // metres
+    float frontOverhang = 2.5f;     // metres from the front of chassisSize to the front axle
+    float rearOverhang = 2.9f;      // metres from the back of chassisSize to the rear axle
+    float wheelInset = 0.2f;        // metres from the side of chassisSize to a wheel's centre
+    float suspensionRestLength = 0.35f;  // metres
+    float suspensionStiffness = 40;      // spring rate per kilogram of the bus, 1/s^2 per wheel
+    float suspensionCompressionDamping = 2.5f;
+    float suspensionRelaxationDamping = 3.5f;
+    float tyreGrip = 1.1f;          // friction coefficient between tyre and road
+    float rollInfluence = 0.1f;     // 0: side forces do not roll the bus, 1: fully
+
+    // When set, MobileControls leaves `input` alone (an autopilot or a script drives the bus).
+    bool external_input = false;
 
     // Fuel quantities, set per bus in the scene.
     bool fuelConsumption = false;   // the fuel step runs only while this is on
@@ -64,6 +104,12 @@ public:
     int gear_ = 1;
     bool engine_running_ = true;
     float steer_angle_ = 0;
+    float shift_timer_ = 0;         // seconds left of the gear change under way
+    bool warned_ = false;           // a missing Rigidbody was reported
+
+protected:
+    void on_wake() override;
+    void on_start() override;
 };
 
 // The chase camera rig. Its first child is the camera view object.
@@ -80,6 +126,20 @@ public:
     float direction = 1;            // 1 looking ahead, -1 looking back
     float smoothing = 6;            // how fast it catches up, 1/s
     Ref<Object> BusControls;        // the on-screen driving controls, hidden in the boarding view
+    float lookHeight = 1.5f;        // metres above the bus's origin that the camera looks at
+
+    // Where the rig goes and where it looks for the bus's current pose, without smoothing:
+    // behind the bus for orbitX 180, turned by orbitX about it (positive turns toward the bus's
+    // right), raised by orbitY degrees, on the opposite side when direction is -1.
+    [[nodiscard]] Vec3 target_position() const;
+    // Puts the rig at its target at once (a scene start, a teleported bus).
+    void snap();
+
+    bool placed_ = false;           // the rig has been put at its target once
+
+protected:
+    void on_wake() override;
+    void on_frame() override;
 };
 
 // An on-screen driving control with a pressed state (touch buttons, pedals, the nitro button's
@@ -91,6 +151,12 @@ public:
     Role role = Role::none;
     bool pressed = false;
     void clear_pressed() { pressed = false; }
+
+protected:
+    void on_pointer_down(const PointerEvent&) override { pressed = true; }
+    void on_pointer_up(const PointerEvent&) override { pressed = false; }
+    // A hidden control cannot be released by the pointer any more.
+    void on_disable() override { pressed = false; }
 };
 
 // A steering wheel dragged round by the pointer; its angle returns to centre when released.
@@ -102,6 +168,19 @@ public:
     float angle = 0;                // current angle
     bool held = false;
     [[nodiscard]] float steer() const { return maxAngle > 0 ? angle / maxAngle : 0; }
+
+    // While held, the angle follows the pointer round the wheel's centre on screen (from its
+    // LayoutRect chain), clockwise to the right; without a LayoutRect, one degree per pixel of
+    // horizontal drag. Released, it returns to 0 at returnSpeed (real time).
+    float last_pointer_angle_ = 0;  // degrees, where the pointer was at the last frame
+    Vec2 press_position_{};
+    float press_angle_ = 0;
+
+protected:
+    void on_pointer_down(const PointerEvent& event) override;
+    void on_pointer_up(const PointerEvent&) override { held = false; }
+    void on_disable() override { held = false; }
+    void on_frame() override;
 };
 
 // A thumb stick: x steers, y drives (up) and brakes (down).
@@ -110,10 +189,29 @@ class Joystick : public Component {
 public:
     Vec2 value{};                   // -1..1 each
     bool held = false;
+    float radius = 80;              // interface pixels of drag for a full deflection
+
+    // While held, the value follows the pointer's offset from where it was pressed (up is +y);
+    // released, it is 0.
+    Vec2 press_position_{};
+
+protected:
+    void on_pointer_down(const PointerEvent& event) override;
+    void on_pointer_up(const PointerEvent&) override;
+    void on_disable() override;
+    void on_frame() override;
 };
 
 // Chooses the on-screen controls and turns their state into the bus's driving input.
 // Modes: 0 touch buttons, 1 tilt, 2 steering wheel, 3 joystick. Keyboard driving works in all.
+//
+// Every frame it writes the `input` of the driven bus (the VehicleController of an active object,
+// found by a scene search) from the controls under the panel of its mode: the DriveButtons by
+// role (throttle, brake, left, right, handbrake) in every mode, plus the steering of the mode:
+// tilt (Input::acceleration().x * tiltSensitivity), the SteeringWheel, or the Joystick (x steers,
+// +y drives, -y brakes). Keys: up/w throttle, down/s brake (reverse once stopped), left/a and
+// right/d steer, space handbrake. A bus whose external_input is set is left alone; when this
+// component is disabled the bus's input is cleared. The first live one registers as instance.
 class MobileControls : public Component {
     CB_COMPONENT(MobileControls)
 public:
@@ -131,6 +229,17 @@ public:
     float tiltSensitivity = 1.5f;
 
     int mode_ = 0;
+    Ref<VehicleController> bus_;    // the bus last driven
+
+    // The driving input the controls and keys ask for now (what the next frame writes).
+    [[nodiscard]] DriveInput read_controls() const;
+    // The panel shown for a mode, or null.
+    [[nodiscard]] Object* panel(int mode) const;
+
+protected:
+    void on_wake() override;
+    void on_frame() override;
+    void on_disable() override;
 };
 
 }  // namespace cb
