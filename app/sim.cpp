@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "app/script.h"
 #include "app/sim_commands.h"
 #include "platform/ui.h"
+#include "runtime/ads/test_ad_networks.h"
 #include "runtime/core/world_state.h"
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
@@ -92,7 +94,15 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     eo.network = options.network;
     eo.remote_settings_file = options.remote_settings;
     eo.remote_settings_url = options.remote_settings_url;
-    cb::runtime::Engine engine(eo);
+    eo.ad_inventory = options.ad_inventory;
+    std::unique_ptr<cb::runtime::Engine> engine_ptr;
+    try {
+        engine_ptr = std::make_unique<cb::runtime::Engine>(eo);
+    } catch (const std::exception& e) {
+        std::cerr << "citybus sim: " << e.what() << '\n';
+        return 2;
+    }
+    cb::runtime::Engine& engine = *engine_ptr;
     SimOutput output(out, engine);
     cb::World& world = engine.world();
 
@@ -112,6 +122,14 @@ int run_sim(const SimOptions& options, std::ostream& out) {
         output.line("analytics", fields);
     });
     engine.web().set_open_listener([&](std::string_view url) { output.line("link", {{"url", std::string(url)}}); });
+    if (auto* ads = cb::runtime::find_test_ad_networks(world))
+        ads->add_listener([&](const cb::runtime::AdEvent& e) {
+            json fields{{"network", std::string(cb::runtime::to_string(e.network))},
+                        {"kind", std::string(cb::runtime::to_string(e.kind))},
+                        {"action", e.action}};
+            if (e.shown) fields["shown"] = *e.shown;
+            output.line("ad", fields);
+        });
     world.on_scene_loaded([&](const std::string& name) { output.line("scene", {{"name", name}}); });
 
     citybus::scenes::register_all(world);

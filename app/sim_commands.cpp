@@ -6,6 +6,7 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "runtime/ads/test_ad_networks.h"
 #include "runtime/core/world_state.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/net/remote_settings_service.h"
@@ -71,6 +72,17 @@ bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
             return false;
         }
         engine_.device().set_reachability(*kind);
+        return true;
+    }
+    if (cmd.name == "ad-ready") {
+        auto* ads = cb::runtime::find_test_ad_networks(w);
+        auto network = cb::runtime::parse_ad_network(a[0]);
+        auto kind = cb::runtime::parse_ad_kind(a[1]);
+        if (!ads || !network || !kind) {
+            error = !ads ? "no test ad networks are attached" : "network must be admob, engine, applovin or ironsource and kind interstitial, rewarded or banner";
+            return false;
+        }
+        ads->set_ready(*network, *kind, a[2] == "true");
         return true;
     }
     if (cmd.name == "place-bus") return place_bus(a[0], error);

@@ -4,7 +4,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "runtime/ads/test_ad_networks.h"
 #include "runtime/core/world_state.h"
+#include "runtime/navigation/navigation_system.h"
+#include "runtime/physics/physics_system.h"
+#include "runtime/traffic/traffic_system.h"
+#include "runtime/tween/tween_system.h"
+#include "runtime/vehicle/vehicle_system.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
 #include "runtime/net/remote_settings_service.h"
@@ -67,6 +73,14 @@ Engine::Engine(EngineOptions options)
     ws.seed = options_.seed;
     world_ = std::make_unique<World>(services, ws);
     internals(*world_).add_system(std::make_unique<ServicePump>(*remote_, *web_));
+
+    // The runtime's systems, in the order their frame hooks run.
+    install_physics(*world_);
+    install_vehicle(*world_);
+    install_navigation(*world_);
+    install_traffic(*world_);
+    install_tweens(*world_);
+    install_test_ad_networks(*world_, options_.ad_inventory ? load_ad_inventory(*options_.ad_inventory) : AdInventory{});
 }
 
 Engine::~Engine() {

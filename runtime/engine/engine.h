@@ -29,6 +29,7 @@ struct EngineOptions {
     Reachability network = Reachability::local_network;
     std::optional<std::filesystem::path> remote_settings_file;
     std::string remote_settings_url;                     // fetched in the background when set
+    std::optional<std::filesystem::path> ad_inventory;   // the test ad networks' stock; default all ready
     bool echo_log = false;                               // print log lines to standard error
     bool launch_browser = false;                         // outside addresses start the desktop's opener
     WorldSettings world{};
