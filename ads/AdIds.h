@@ -1,4 +1,4 @@
-// AdIds: the network identifiers, all scene settings (Part 3.3). The adapters read them from
+// AdIds: the network identifiers, all scene settings. The adapters read them from
 // the registered _instance when they start; nothing logs them.
 #pragma once
 

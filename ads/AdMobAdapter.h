@@ -1,4 +1,4 @@
-// AdMobAdapter: the AdMob network (Part 3.3). It owns the game's only banner, keeps an
+// AdMobAdapter: the AdMob network. It owns the game's only banner, keeps an
 // interstitial and the shared rewarded video loading, and shows them on request. Show
 // operations return true only when they put a loaded ad on screen.
 #pragma once
@@ -25,7 +25,7 @@ public:
     void RequestRewardBasedVideo();
     [[nodiscard]] cb::ads::AdRequest CreateAdRequest() const;
 
-    // Shows (the contract of Part 3.3).
+    // Shows (the show contract).
     bool _ShowInterstitial();
     bool _ShowRewardBasedVideo();
 

@@ -20,7 +20,7 @@ namespace {
 using Network = AdsLoader::Network;
 using Waterfall = AdsLoader::Waterfall;
 
-// The order table of Part 3.1, the same for both waterfalls: rows 0 to 21.
+// The order table, the same for both waterfalls: rows 0 to 21.
 struct Order {
     std::array<Network, 4> networks;
     int count;

@@ -1,4 +1,4 @@
-// AdsLoader: the one component through which the game asks for ads (Parts 3.1, 3.2, 3.4).
+// AdsLoader: the one component through which the game asks for ads.
 // It lives on the object that survives scene loads; the first one registered keeps serving and
 // later copies destroy their own object. Every caller goes through AdsLoader::instance.
 #pragma once
@@ -17,12 +17,12 @@ public:
     std::string InterstitialPriority;
     std::string RewardedPriority;
 
-    // Waterfalls (Part 3.1).
+    // Waterfalls.
     void Show_IntersitialAds();
     void Show_NonSkipableRewarded();
     void RewardedAdOnly();
 
-    // Banners (Part 3.2), all from AdMob.
+    // Banners, all from AdMob.
     void ShowBanner_Top();
     void ShowBanner_TopLeft();
     void ShowBanner_TopRight();
@@ -34,7 +34,7 @@ public:
     void HideBanner();
     void DestroyBanners();
 
-    // Single-network operations (Part 3.2): platform gate only.
+    // Single-network operations: platform gate only.
     void ShowEngineAds_VideoAd();
     void ShowEngineAds_RewardedVideo();
     void ShowAdmob_Onnly();
@@ -45,7 +45,7 @@ public:
     void ShowIronSourceInterstitial();
     void ShowIronSourceRewarded();
 
-    // Arms the coin reward and runs the rewarded waterfall (Part 3.4).
+    // Arms the coin reward and runs the rewarded waterfall.
     void FreeCash();
 
     // The networks of the waterfalls, and which of the two waterfalls runs.

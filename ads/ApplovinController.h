@@ -1,4 +1,4 @@
-// ApplovinController: the AppLovin network (Part 3.6). The SDK key is a scene setting; the SDK
+// ApplovinController: the AppLovin network. The SDK key is a scene setting; the SDK
 // delivers its event messages to onAppLovinEventReceived of the components on this object.
 #pragma once
 

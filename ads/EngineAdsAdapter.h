@@ -1,4 +1,4 @@
-// EngineAdsAdapter: the engine vendor's ad network (Part 3.3). Only its start-up runs from the
+// EngineAdsAdapter: the engine vendor's ad network. Only its start-up runs from the
 // component; every other operation is class-level and works on the static fields. The class-level
 // operations name the world whose network they use (the SDK of the original is global).
 #pragma once
@@ -36,7 +36,7 @@ public:
                        std::function<void()> handleSkipped = {}, std::function<void()> handleFailed = {},
                        std::function<void()> onContinue = {});
 
-    // The contract of Part 3.3: true only when a ready ad was put on screen.
+    // The show contract: true only when a ready ad was put on screen.
     static bool _ShowAd(cb::World& world, std::string_view zoneID);
 
     static void HandleShowResult(cb::World& world, cb::ads::ShowResult result);

@@ -1,4 +1,4 @@
-// IronS_Manager: the IronSource network (Part 3.6). Its application key comes from AdIds.
+// IronS_Manager: the IronSource network. Its application key comes from AdIds.
 // Every log line starts with the tag kLogTag, a colon and a blank.
 #pragma once
 

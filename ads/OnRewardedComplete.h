@@ -1,4 +1,4 @@
-// OnRewardedComplete: the reward sink of every ad network (Part 3.4). GiveReward() pays the armed
+// OnRewardedComplete: the reward sink of every ad network. GiveReward() pays the armed
 // coin reward ("FreeCash" 1) once: the flag is cleared before 1000 coins are added.
 #pragma once
 

@@ -1,4 +1,4 @@
-// TestAds: the ad settings debug panel (Part 3.5). Two seconds after it starts it shows the
+// TestAds: the ad settings debug panel. Two seconds after it starts it shows the
 // three remote ad settings as the mediation reads them; it changes nothing.
 #pragma once
 

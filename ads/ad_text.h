@@ -1,4 +1,4 @@
-// Small text helpers of the ad layer: numbers as the log lines of Parts 3.3 and 3.6 write them.
+// Small text helpers of the ad layer: numbers as the networks' log lines write them.
 #pragma once
 
 #include <charconv>

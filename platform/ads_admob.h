@@ -1,5 +1,5 @@
 // The AdMob SDK as the game sees it: initialisation, the ad request builder, interstitials, the
-// one shared rewarded-video object and banner views, with their events (Part 3.3).
+// one shared rewarded-video object and banner views, with their events.
 //
 // Game code reaches the SDK of its world through cb::ads::admob(world). Every event is raised on
 // the main thread from the runtime's frame hook, never inside the call that caused it. A world

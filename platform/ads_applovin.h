@@ -1,6 +1,6 @@
 // The AppLovin SDK as the game sees it: SDK key, initialisation, the event listener named by its
 // scene object, the rewarded user name, interstitial and rewarded-interstitial preload, ready
-// tests and shows, and its banner (Part 3.6). Zones are named by id; an empty id is the default.
+// tests and shows, and its banner. Zones are named by id; an empty id is the default.
 //
 // Game code reaches it through cb::ads::applovin(world). The SDK reports what happens as text
 // messages ("LOADEDINTER", "DISPLAYEDREWARDED", "REWARDAPPROVEDINFO|10|Coins", ...) to the

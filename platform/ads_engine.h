@@ -1,6 +1,6 @@
 // The engine vendor's ad network as the game sees it: supported, initialised, ready and showing
 // queries, initialisation with a game id and test mode, and a show with a placement and a result
-// callback (Part 3.3). Placements are named by id; an empty id means the default placement.
+// callback. Placements are named by id; an empty id means the default placement.
 //
 // Game code reaches it through cb::ads::engine_ads(world). The result callback runs on the main
 // thread from the runtime's frame hook, never inside Show. IsReady and Show may throw

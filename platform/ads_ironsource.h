@@ -1,5 +1,5 @@
 // The IronSource SDK as the game sees it: its configuration, its agent and its fourteen events,
-// with their error (code, description) and placement (reward name) arguments (Part 3.6).
+// with their error (code, description) and placement (reward name) arguments.
 //
 // Game code reaches it through cb::ads::ironsource(world). Events are raised on the main thread
 // from the runtime's frame hook, never inside the agent call that caused them. Rewarded videos

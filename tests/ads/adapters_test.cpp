@@ -1,4 +1,4 @@
-// Part 3.3: the adapters' contract, AdIds, AdMobAdapter and EngineAdsAdapter.
+// the adapters' contract, AdIds, AdMobAdapter and EngineAdsAdapter.
 #include "ads_fixture.h"
 
 namespace cb::test {

@@ -1,4 +1,4 @@
-// Part 3.6: the AppLovin and IronSource adapters.
+// the AppLovin and IronSource adapters.
 #include "ads_fixture.h"
 
 namespace cb::test {

@@ -1,4 +1,4 @@
-// Part 3.2: banner operations, single-network operations and the screen kept awake.
+// banner operations, single-network operations and the screen kept awake.
 #include "ads_fixture.h"
 
 namespace cb::test {

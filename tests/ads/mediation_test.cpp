@@ -1,4 +1,4 @@
-// Part 3.1: the waterfalls, their order table and rotation rows, and the gates.
+// the waterfalls, their order table and rotation rows, and the gates.
 #include "ads_fixture.h"
 
 namespace cb::test {
@@ -9,7 +9,7 @@ constexpr AdNetwork E = AdNetwork::engine;
 constexpr AdNetwork L = AdNetwork::applovin;
 constexpr AdNetwork I = AdNetwork::ironsource;
 
-// The order table of Part 3.1.
+// The order table.
 const std::vector<std::vector<AdNetwork>> kOrderTable = {
     {M, E, L, I}, {M, L, E, I}, {M, I, E, L}, {M, I, L, E}, {M, L, I, E},  // 0-4
     {E, M, L, I}, {E, L, M, I}, {E, I, M, L}, {E, I, L, M}, {E, L, I, M},  // 5-9

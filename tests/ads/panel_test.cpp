@@ -1,4 +1,4 @@
-// Part 3.5: the ad settings debug panel.
+// the ad settings debug panel.
 #include "ads_fixture.h"
 
 namespace cb::test {

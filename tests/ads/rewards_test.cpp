@@ -1,4 +1,4 @@
-// Part 3.4: the coin reward, armed by FreeCash and paid once by GiveReward.
+// the coin reward, armed by FreeCash and paid once by GiveReward.
 #include "ads_fixture.h"
 
 namespace cb::test {
