@@ -1,0 +1,33 @@
+// The shapes a MeshRenderer can show, as triangle lists. Every shape fits the unit cube centred
+// on the object's origin, so that the renderer's `size` scales it to its extent on each axis:
+//   box       the cube itself
+//   cylinder  round about Y, radius 0.5, from y -0.5 to 0.5
+//   sphere    radius 0.5
+//   plane     the square y = 0, facing up
+//   quad      the square z = 0, facing -Z (toward a camera that looks along +Z)
+//   wheel     a cylinder round about X (a wheel seen from the side of the bus)
+//   hemisphere  the top half of the sphere, for the ends of a capsule
+// A capsule is drawn as a cylinder between two hemispheres, so that its ends stay round.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cb::render {
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;  // triangles
+};
+
+enum class BasicShape { box, cylinder, sphere, plane, quad, wheel, hemisphere, count_ };
+
+[[nodiscard]] MeshData make_mesh(BasicShape shape);
+
+}  // namespace cb::render

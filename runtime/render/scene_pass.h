@@ -1,0 +1,45 @@
+// Draws the world's meshes (MeshRenderer) and lines (LineRenderer) from a view, lit by the
+// world's Light components. Reads the world only.
+//
+// Lighting: an ambient term plus each enabled Light on an active object (at most 8): directional
+// lights shine along their object's forward axis, point lights fall off to nothing at their range,
+// spot lights are point lights limited to a cone about their forward axis. Colour times intensity
+// is what a light adds, so a scenery animator that changes the intensity shows at once. A world
+// without any light gets a default sun, so that nothing is drawn black. Lines are unlit ribbons
+// lying flat (their width across the line, in the horizontal plane). Materials whose colour is
+// not opaque are blended after the opaque ones, farthest first.
+#pragma once
+
+#include <memory>
+
+#include "platform/core.h"
+#include "runtime/render/view.h"
+
+namespace cb::render {
+
+class TextureCache;
+
+struct SceneStats {
+    int meshes = 0;  // mesh parts drawn
+    int lines = 0;
+    int lights = 0;
+};
+
+class ScenePass {
+public:
+    explicit ScenePass(TextureCache& textures);
+    ~ScenePass();
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
+
+    // Clears the bound framebuffer's viewport of `width` x `height` pixels to `background` and
+    // draws the world as seen from `view`.
+    SceneStats draw(const World& world, const View& view, int width, int height, Color background);
+
+private:
+    struct Gpu;
+    std::unique_ptr<Gpu> gpu_;
+    TextureCache& textures_;
+};
+
+}  // namespace cb::render

@@ -1,0 +1,237 @@
+#include "runtime/render/screen.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "platform/ui.h"
+#include "runtime/core/world_state.h"
+#include "runtime/render/ad_overlay.h"
+#include "runtime/render/gl.h"
+#include "runtime/render/interface_pass.h"
+#include "runtime/render/sdl_keys.h"
+#include "runtime/render/textures.h"
+#include "runtime/render/view.h"
+
+namespace cb::render {
+
+namespace {
+
+// Large enough that big texts stay sharp; smaller ones are scaled down from it.
+constexpr float kFontPixels = 48;
+constexpr std::array<const char*, 2> kFontFiles{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                                "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+constexpr Color kSky{0.55f, 0.73f, 0.92f, 1};
+constexpr Color kTextureBackground{0.16f, 0.18f, 0.2f, 1};
+constexpr Color kNoCamera{0.05f, 0.05f, 0.07f, 1};
+constexpr float kTiltRate = 4;  // units a second
+
+float ease(float from, float to, float step) {
+    if (from < to) return std::min(from + step, to);
+    return std::max(from - step, to);
+}
+
+}  // namespace
+
+struct Screen::Parts {
+    ImGuiContext* imgui = nullptr;
+    ImFont* font = nullptr;
+    TextureCache textures;
+    std::unique_ptr<ScenePass> scene;
+    std::unique_ptr<InterfacePass> interface;
+    AdOverlay ads;
+    PointerRouter pointer;
+    // Tilt: what the keys hold and whether the mouse steers it.
+    bool tilt_left = false, tilt_right = false, tilt_up = false, tilt_down = false;
+    bool mouse_tilt = false;
+    Vec2 mouse{};
+    Vec3 tilt{};
+};
+
+Screen::Screen(Window& window, Log& log) : window_(window), log_(log), parts_(std::make_unique<Parts>()) {
+    Parts& p = *parts_;
+    IMGUI_CHECKVERSION();
+    p.imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    for (const char* file : kFontFiles) {
+        if (!std::filesystem::exists(file)) continue;
+        p.font = io.Fonts->AddFontFromFileTTF(file, kFontPixels);
+        if (p.font) break;
+    }
+    if (!p.font) {
+        log_.info("no DejaVu Sans font on this system; texts use the built-in font");
+        p.font = io.Fonts->AddFontDefault();
+    }
+    ImGui_ImplSDL2_InitForOpenGL(window.sdl(), window.gl_context());
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    p.scene = std::make_unique<ScenePass>(p.textures);
+    p.interface = std::make_unique<InterfacePass>(p.textures, p.font);
+}
+
+Screen::~Screen() {
+    ImGui::SetCurrentContext(parts_->imgui);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(parts_->imgui);
+}
+
+bool Screen::handle(World& world, const SDL_Event& event) {
+    Parts& p = *parts_;
+    auto& input = runtime::internals(world).input;
+    switch (event.type) {
+        case SDL_QUIT: return false;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys held while the window loses focus would never come up.
+                for (int k = 0; k < static_cast<int>(Key::count_); ++k) input.release(static_cast<Key>(k));
+                p.tilt_left = p.tilt_right = p.tilt_up = p.tilt_down = p.mouse_tilt = false;
+                p.pointer.cancel(world);
+            }
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = event.type == SDL_KEYDOWN;
+            const SDL_Scancode code = event.key.keysym.scancode;
+            if (down && code == SDL_SCANCODE_F11 && !event.key.repeat) {
+                window_.set_fullscreen(!window_.fullscreen());
+                return true;
+            }
+            if (code == SDL_SCANCODE_LEFT) p.tilt_left = down;
+            if (code == SDL_SCANCODE_RIGHT) p.tilt_right = down;
+            if (code == SDL_SCANCODE_UP) p.tilt_up = down;
+            if (code == SDL_SCANCODE_DOWN) p.tilt_down = down;
+            if (event.key.repeat) return true;
+            if (const auto key = key_for(code)) {
+                if (down)
+                    input.press(*key);
+                else
+                    input.release(*key);
+            }
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            pointer_move(world, {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const Vec2 at{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                if (down)
+                    pointer_down(world, at);
+                else
+                    pointer_up(world, at);
+            } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                p.mouse_tilt = down;
+                p.mouse = at;
+            }
+            return true;
+        }
+        default: return true;
+    }
+}
+
+void Screen::pointer_move(World& world, Vec2 window_point) {
+    parts_->mouse = window_point;
+    parts_->pointer.move(world, canvas(), window_point);
+}
+
+void Screen::pointer_down(World& world, Vec2 window_point) {
+    Parts& p = *parts_;
+    p.mouse = window_point;
+    const Canvas c = canvas();
+    if (p.ads.press(world, c, window_point)) {
+        p.pointer.move(world, c, window_point);
+        return;
+    }
+    p.pointer.press(world, c, window_point);
+}
+
+void Screen::pointer_up(World& world, Vec2 window_point) {
+    parts_->mouse = window_point;
+    parts_->pointer.release(world, canvas(), window_point);
+}
+
+ClickResult Screen::click(World& world, std::string_view name) {
+    Button* target = nullptr;
+    for (Object* o : world.objects()) {
+        if (o->name() != name || !o->active_in_hierarchy() || o->destroying()) continue;
+        if (Button* b = o->get<Button>()) {
+            target = b;
+            break;
+        }
+    }
+    const std::string quoted = "\"" + std::string(name) + "\"";
+    if (!target) return {false, "no active button named " + quoted};
+    if (!target->enabled() || !target->interactable) return {false, "the button " + quoted + " is not interactable"};
+    const Canvas c = canvas();
+    const Vec2 at = c.rect_of(target->object()).center();
+    Parts& p = *parts_;
+    if (p.ads.press(world, c, at)) return {false, "the button " + quoted + " is under a test ad"};
+    Object* receiver = p.pointer.press(world, c, at);
+    const Button* clicked = p.pointer.release(world, c, at);
+    if (clicked == target) return {true, ""};
+    const std::string landed = receiver ? "\"" + receiver->name() + "\"" : "nothing";
+    return {false, "the press on the button " + quoted + " landed on " + landed};
+}
+
+void Screen::update_input(World& world, double real_seconds) {
+    Parts& p = *parts_;
+    Vec3 want{static_cast<float>(p.tilt_right) - static_cast<float>(p.tilt_left),
+              static_cast<float>(p.tilt_up) - static_cast<float>(p.tilt_down), 0};
+    if (p.mouse_tilt) {
+        const Vec2 size = window_.size();
+        want.x = std::clamp((p.mouse.x - size.x * 0.5f) / (size.x * 0.5f), -1.0f, 1.0f);
+        want.y = std::clamp((size.y * 0.5f - p.mouse.y) / (size.y * 0.5f), -1.0f, 1.0f);
+    }
+    const auto step = static_cast<float>(std::max(real_seconds, 0.0) * kTiltRate);
+    p.tilt = {ease(p.tilt.x, want.x, step), ease(p.tilt.y, want.y, step), 0};
+    runtime::internals(world).input.set_acceleration(p.tilt);
+}
+
+FrameReport Screen::draw(World& world) {
+    Parts& p = *parts_;
+    ImGui::SetCurrentContext(p.imgui);
+    FrameReport report;
+    p.textures.collect();
+
+    for (const TextureView& tv : texture_views(world)) {
+        RenderTarget& target = p.textures.target(tv.texture);
+        if (!target.complete) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        p.scene->draw(world, tv.view, target.width, target.height, kTextureBackground);
+        ++report.texture_views;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const Vec2 drawable = window_.drawable_size();
+    const int width = static_cast<int>(drawable.x), height = static_cast<int>(drawable.y);
+    if (const std::optional<View> view = screen_view(world)) {
+        report.scene = p.scene->draw(world, *view, width, height, kSky);
+        report.has_view = true;
+    } else {
+        glViewport(0, 0, width, height);
+        glClearColor(kNoCamera.r, kNoCamera.g, kNoCamera.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const Canvas c = canvas();
+    report.interface_objects = p.interface->draw(world, c, *ImGui::GetBackgroundDrawList(), p.pointer.pressed());
+    p.ads.draw(world, c, *ImGui::GetForegroundDrawList(), p.font);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    return report;
+}
+
+}  // namespace cb::render

@@ -1,0 +1,75 @@
+// The game on screen: draws a world into the window each frame and turns the window's events
+// into the world's input.
+//
+// Drawing, in order: the cameras that draw into a named texture (the minimap), the world from
+// the screen's view (view.h) or a dark screen when there is no camera, the interface widgets
+// (interface_pass.h), and the test ads on top (ad_overlay.h). Drawing reads the world only.
+//
+// Input, fed between frames: keys press and release the input's keys (sdl_keys.h; F11 switches
+// full screen), the left mouse button is the pointer (pointer.h), and the device tilt comes from
+// the arrow keys (left/right, up/down) or, while the right mouse button is held, from where the
+// mouse is relative to the window's centre; it eases toward what is asked at 4 units a second.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core.h"
+#include "platform/log.h"
+#include "runtime/render/layout.h"
+#include "runtime/render/pointer.h"
+#include "runtime/render/scene_pass.h"
+#include "runtime/render/window.h"
+
+union SDL_Event;
+
+namespace cb::render {
+
+struct FrameReport {
+    bool has_view = false;     // a camera drew the world
+    SceneStats scene;
+    int texture_views = 0;     // render targets drawn
+    int interface_objects = 0; // interface objects that showed something
+};
+
+struct ClickResult {
+    bool clicked = false;
+    std::string error;  // why not, when not
+};
+
+class Screen {
+public:
+    // Needs the window's GL context current. Texts use DejaVu Sans when the system has it, else
+    // Dear ImGui's built-in font (one info line).
+    Screen(Window& window, Log& log);
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // One window event. Returns false when the window asks to be closed.
+    bool handle(World& world, const SDL_Event& event);
+    // Eases the tilt toward what the keys and the mouse ask; `real_seconds` since the last call.
+    void update_input(World& world, double real_seconds);
+    // Draws the frame into the window's back buffer (shown by Window::present()).
+    FrameReport draw(World& world);
+
+    // The pointer, in window pixels, as the mouse drives it.
+    void pointer_move(World& world, Vec2 window_point);
+    void pointer_down(World& world, Vec2 window_point);
+    void pointer_up(World& world, Vec2 window_point);
+    // Presses and releases the active button on the object named `name` at its centre, through
+    // the same path as the mouse: anything drawn over it takes the press instead.
+    ClickResult click(World& world, std::string_view name);
+
+    [[nodiscard]] Canvas canvas() const { return Canvas(window_.size()); }
+    [[nodiscard]] Window& window() const { return window_; }
+
+private:
+    struct Parts;
+    Window& window_;
+    Log& log_;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace cb::render

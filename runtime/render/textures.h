@@ -1,0 +1,61 @@
+// Textures on the GPU: the patterns named by materials, pictures made at run time (downloads),
+// and the render targets that cameras with a target texture draw into (the minimap).
+//
+// The project ships no picture files: a material's named texture is a pattern drawn in code and
+// chosen by words in its name ("road"/"asphalt"/"street", "grass", "water", "arrow"/"route"/
+// "flow", "brick"/"wall"/"building"; anything else a checker), so that texture offsets visibly
+// scroll. Colours multiply the pattern.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/texture.h"
+
+namespace cb::render {
+
+// The pattern a texture name stands for, 128x128 RGBA.
+[[nodiscard]] Texture make_pattern(std::string_view name);
+
+struct RenderTarget {
+    unsigned framebuffer = 0;
+    unsigned color = 0;   // the texture the interface shows; row 0 is the bottom of the picture
+    unsigned depth = 0;
+    int width = 0;
+    int height = 0;
+    bool complete = false;  // the driver accepted it; an incomplete one is never drawn into
+};
+
+class TextureCache {
+public:
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The pattern of a texture name (made on first use).
+    [[nodiscard]] unsigned named(const std::string& name);
+    // A picture made at run time, uploaded on first use and kept while the picture lives.
+    // 0 for a picture without pixels.
+    [[nodiscard]] unsigned image(const TexturePtr& picture);
+    // The render target of a texture name, made on first use (`size` pixels square).
+    [[nodiscard]] RenderTarget& target(const std::string& name, int size = 512);
+    // A render target drawn this run, or null.
+    [[nodiscard]] const RenderTarget* find_target(std::string_view name) const;
+    // Frees the uploads of pictures that no longer exist.
+    void collect();
+
+private:
+    struct Upload {
+        std::weak_ptr<const Texture> picture;
+        unsigned id = 0;
+    };
+    std::map<std::string, unsigned, std::less<>> named_;
+    std::map<const Texture*, Upload> images_;
+    std::map<std::string, RenderTarget, std::less<>> targets_;
+};
+
+}  // namespace cb::render

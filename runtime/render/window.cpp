@@ -1,0 +1,140 @@
+#include "runtime/render/window.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+
+#include "runtime/render/gl.h"
+
+namespace cb::render {
+
+Color Pixels::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
+}
+
+bool save_png(const Pixels& pixels, const std::filesystem::path& file, std::string& error) {
+    if (pixels.width <= 0 || pixels.height <= 0) {
+        error = "there is no picture to write";
+        return false;
+    }
+    if (!stbi_write_png(file.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4)) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw WindowError(what + ": " + SDL_GetError());
+}
+
+// The entry points the renderer calls that GLEW may leave unset when it stops early.
+bool core_entry_points_loaded() {
+    return glGenVertexArrays && glCreateShader && glGenFramebuffers && glBufferData && glUniformMatrix4fv &&
+           glGenerateMipmap && glBlitFramebuffer;
+}
+
+}  // namespace
+
+Window::Window(const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("cannot start SDL's video");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(options.width, 1), std::max(options.height, 1), flags);
+    if (!window_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        fail("cannot open a " + std::to_string(options.width) + "x" + std::to_string(options.height) + " window");
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        fail("cannot create an OpenGL 3.3 core context");
+    }
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    // Without GLX (EGL, offscreen) GLEW reports the missing display once the core is loaded.
+    if ((glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) || !core_entry_points_loaded()) {
+        const std::string why = reinterpret_cast<const char*>(glewGetErrorString(glew));
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw WindowError("cannot load the OpenGL 3.3 entry points (GLEW: " + why + ")");
+    }
+    // Leave no error behind from GLEW's probing.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+}
+
+Window::~Window() {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Vec2 Window::size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::drawable_size() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void Window::set_fullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+std::string Window::video_driver() const {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
+}
+
+std::string Window::gl_renderer() const {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "";
+}
+
+Pixels Window::read_pixels() const {
+    const Vec2 size = drawable_size();
+    Pixels p;
+    p.width = static_cast<int>(size.x);
+    p.height = static_cast<int>(size.y);
+    const std::size_t row = static_cast<std::size_t>(p.width) * 4;
+    std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(p.height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    p.rgba.resize(bottom_up.size());
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(p.rgba.data() + static_cast<std::size_t>(y) * row,
+                    bottom_up.data() + static_cast<std::size_t>(p.height - 1 - y) * row, row);
+    // The window is opaque whatever the drawing left in its alpha channel.
+    for (std::size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    return p;
+}
+
+void Window::present() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace cb::render

@@ -1,0 +1,273 @@
+// The world as the cameras see it: meshes where the camera looks, the camera that wins, lights,
+// textures, lines, render targets, and what is not drawn.
+#include <gtest/gtest.h>
+
+#include "render_fixture.h"
+#include "runtime/render/view.h"
+
+namespace cb::test {
+namespace {
+
+struct Pose {
+    const char* name;
+    Vec3 eye;
+    Vec3 target;
+};
+
+class CameraPoseTest : public RenderFixture, public ::testing::WithParamInterface<Pose> {};
+
+// A red box where the camera looks shows in the middle of the picture, and a blue box placed to
+// the camera's right shows in the right half: the view's position, direction and handedness.
+TEST_P(CameraPoseTest, BoxWhereTheCameraLooksIsInTheMiddle) {
+    const Pose pose = GetParam();
+    Camera& cam = add_camera(world, "Main", pose.eye, pose.target);
+    add_mesh(world, "Target", MeshShape::box, pose.target, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    const Vec3 right = cam.object().right();
+    add_mesh(world, "RightMarker", MeshShape::box, pose.target + right * 5, {1.5f, 1.5f, 1.5f}, {0.1f, 0.2f, 0.95f, 1});
+    const render::Pixels p = frame();
+
+    EXPECT_TRUE(reddish(pixel(p, {640, 360})));
+    const render::ScreenRect right_half{640, 0, 640, 720};
+    const render::ScreenRect left_half{0, 0, 640, 720};
+    EXPECT_GT(share(p, right_half, bluish), 0.001f);
+    EXPECT_EQ(share(p, left_half, bluish), 0.0f);
+    // Sky round the boxes: not one colour, and most of the picture is not the box.
+    EXPECT_GT(colour_count(p), 3u);
+    EXPECT_LT(share(p, {0, 0, 1280, 720}, reddish), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, CameraPoseTest,
+                         ::testing::Values(Pose{"front", {0, 2, -12}, {0, 0, 0}},
+                                           Pose{"side", {15, 3, 4}, {0, 1, 4}},
+                                           Pose{"behind", {3, 4, 20}, {3, 1, 5}},
+                                           Pose{"above", {0, 25, -1}, {0, 0, 0}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+struct DepthCase {
+    int red_depth;
+    int blue_depth;
+    bool red_wins;
+};
+
+class CameraDepthTest : public RenderFixture, public ::testing::WithParamInterface<DepthCase> {};
+
+// Of two cameras, the one with the higher depth draws the screen; at equal depth, the first.
+TEST_P(CameraDepthTest, HighestDepthWins) {
+    const DepthCase c = GetParam();
+    add_mesh(world, "Red", MeshShape::box, {0, 1, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    add_mesh(world, "Blue", MeshShape::box, {100, 1, 0}, {2, 2, 2}, {0.1f, 0.2f, 0.95f, 1});
+    add_camera(world, "SeesRed", {0, 2, -10}, {0, 1, 0}, c.red_depth);
+    add_camera(world, "SeesBlue", {100, 2, -10}, {100, 1, 0}, c.blue_depth);
+    const Color middle = pixel(frame(), {640, 360});
+    EXPECT_EQ(reddish(middle), c.red_wins);
+    EXPECT_EQ(bluish(middle), !c.red_wins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, CameraDepthTest,
+                         ::testing::Values(DepthCase{0, 1, false}, DepthCase{2, 1, true}, DepthCase{-1, -3, true},
+                                           DepthCase{0, 0, true}));
+
+// The chase camera rig is recognised by its type's name; this stands in for the vehicle
+// package's rig, whose first child is the view.
+namespace rig {
+class VehicleCamera : public Component {
+    CB_COMPONENT(VehicleCamera)
+};
+}  // namespace rig
+
+TEST_F(RenderFixture, ChaseViewIsTheRigsFirstChildWhileActive) {
+    add_mesh(world, "Red", MeshShape::box, {0, 1, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    add_mesh(world, "Blue", MeshShape::box, {100, 1, 0}, {2, 2, 2}, {0.1f, 0.2f, 0.95f, 1});
+    Object& rig_object = world.create("VehicleCamera");
+    rig_object.add<rig::VehicleCamera>();
+    Object& view = world.create("View", &rig_object);
+    view.set_position({0, 2, -10});
+    view.set_rotation(Quat::look_rotation(Vec3{0, 1, 0} - Vec3{0, 2, -10}));
+    add_camera(world, "GateCamera", {100, 2, -10}, {100, 1, 0});
+
+    EXPECT_TRUE(reddish(pixel(frame(), {640, 360})));
+    // The door camera takes over when the chase view is switched off.
+    view.set_active(false);
+    EXPECT_TRUE(bluish(pixel(frame(), {640, 360})));
+}
+
+TEST_F(RenderFixture, NoCameraLeavesTheWorldUndrawn) {
+    add_mesh(world, "Red", MeshShape::box, {0, 0, 5}, {4, 4, 4}, {0.9f, 0.1f, 0.1f, 1});
+    const render::Pixels p = frame();
+    EXPECT_FALSE(last_report.has_view);
+    EXPECT_EQ(share(p, {0, 0, 1280, 720}, reddish), 0.0f);
+}
+
+// What the scene says is not there is not drawn.
+struct HiddenCase {
+    const char* name;
+    bool deactivate_parent;
+    bool disable_renderer;
+};
+
+class HiddenTest : public RenderFixture, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenTest, IsNotDrawn) {
+    const HiddenCase c = GetParam();
+    add_camera(world, "Main", {0, 2, -10}, {0, 1, 0});
+    Object& parent = world.create("Parent");
+    MeshRenderer& box = add_mesh(world, "Red", MeshShape::box, {0, 1, 0}, {3, 3, 3}, {0.9f, 0.1f, 0.1f, 1}, &parent);
+    ASSERT_TRUE(reddish(pixel(frame(), {640, 360})));
+    if (c.deactivate_parent) parent.set_active(false);
+    if (c.disable_renderer) box.set_enabled(false);
+    EXPECT_FALSE(reddish(pixel(frame(), {640, 360})));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HiddenTest,
+                         ::testing::Values(HiddenCase{"inactive_parent", true, false},
+                                           HiddenCase{"disabled_renderer", false, true}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// A light's intensity (what the scenery animators change) brightens what it lights.
+TEST_F(RenderFixture, LightIntensityBrightensTheLitFace) {
+    add_camera(world, "Main", {0, 1, -10}, {0, 1, 0});
+    add_mesh(world, "Grey", MeshShape::box, {0, 1, 0}, {3, 3, 3}, {0.8f, 0.8f, 0.8f, 1});
+    Object& sun = world.create("Sun");
+    sun.set_rotation(Quat::look_rotation({0, 0, 1}));  // shining straight at the face the camera sees
+    Light& light = sun.add<Light>();
+    light.kind = Light::Kind::directional;
+    float last = -1;
+    for (float intensity : {0.0f, 0.4f, 0.9f}) {
+        light.intensity = intensity;
+        const float brightness = pixel(frame(), {640, 360}).r;
+        EXPECT_GT(brightness, last + 0.05f) << "intensity " << intensity;
+        last = brightness;
+    }
+    EXPECT_EQ(last_report.scene.lights, 1);
+}
+
+TEST_F(RenderFixture, PointLightReachesOnlyItsRange) {
+    add_camera(world, "Main", {0, 1, -10}, {0, 1, 0});
+    add_mesh(world, "Grey", MeshShape::box, {0, 1, 0}, {3, 3, 3}, {0.8f, 0.8f, 0.8f, 1});
+    Object& lamp = world.create("Lamp");
+    lamp.set_position({0, 1, -4});
+    Light& light = lamp.add<Light>();
+    light.kind = Light::Kind::point;
+    light.intensity = 1.5f;
+    light.range = 1;  // ends before the box
+    const float out_of_reach = pixel(frame(), {640, 360}).r;
+    light.range = 10;
+    const float in_reach = pixel(frame(), {640, 360}).r;
+    EXPECT_GT(in_reach, out_of_reach + 0.2f);
+}
+
+// Looking straight down at a road: its dashed centre line moves with the texture offset, and an
+// offset of a whole texture is no move at all.
+TEST_F(RenderFixture, TextureOffsetScrollsTheMaterial) {
+    Camera& cam = add_camera(world, "Above", {0, 10, 0}, {0, 0, 0});
+    cam.object().set_rotation(Quat::euler(90, 0, 0));
+    cam.orthographic = true;
+    cam.orthographic_size = 2;
+    MeshRenderer& road = add_mesh(world, "Road", MeshShape::plane, {0, 0, 0}, {8, 1, 8}, Color::white());
+    road.material.main_texture = "road";
+    auto centre_column = [](const render::Pixels& p) {
+        std::vector<bool> white;
+        for (int y = 0; y < 720; y += 4) white.push_back(pixel(p, {640, static_cast<float>(y)}).r > 0.8f);
+        return white;
+    };
+    const auto at_zero = centre_column(frame());
+    road.material.texture_offset = {0, 0.25f};
+    const auto at_quarter = centre_column(frame());
+    road.material.texture_offset = {0, 1.0f};
+    const auto at_one = centre_column(frame());
+    EXPECT_NE(at_zero, at_quarter);
+    EXPECT_EQ(at_zero, at_one);
+    EXPECT_NE(std::count(at_zero.begin(), at_zero.end(), true), 0);
+}
+
+// The route line: a ribbon of its colour and width along its points.
+TEST_F(RenderFixture, LineIsDrawnAlongItsPoints) {
+    Camera& cam = add_camera(world, "Above", {0, 20, 0}, {0, 0, 0});
+    cam.object().set_rotation(Quat::euler(90, 0, 0));
+    cam.orthographic = true;
+    cam.orthographic_size = 10;  // 20 m of ground from top to bottom: 36 pixels a metre
+    add_mesh(world, "Ground", MeshShape::plane, {0, 0, 0}, {60, 1, 60}, {0.5f, 0.5f, 0.5f, 1});
+    LineRenderer& line = world.create("Route").add<LineRenderer>();
+    line.points = {{-8, 0, 0}, {8, 0, 0}};
+    line.width = 1;
+    line.color = {0.1f, 0.3f, 1, 1};
+    const render::Pixels p = frame();
+    EXPECT_EQ(last_report.scene.lines, 1);
+    EXPECT_GT(share(p, {400, 355, 480, 10}, bluish), 0.95f);  // along the line
+    EXPECT_EQ(share(p, {400, 300, 480, 20}, bluish), 0.0f);   // a metre and more beside it
+    EXPECT_EQ(share(p, {1000, 355, 200, 10}, bluish), 0.0f);  // past its end
+}
+
+// A camera with a target texture draws into it; an Image whose sprite names the texture, or a
+// RawImage whose picture does, shows it where its layout puts it.
+struct TargetCase {
+    const char* name;
+    bool raw_image;
+};
+
+class RenderTargetTest : public RenderFixture, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(RenderTargetTest, MinimapShowsWhatItsCameraSees) {
+    add_camera(world, "Main", {0, 50, -10}, {0, 60, 0});  // looks at the empty sky
+    Camera& map = add_camera(world, "MapCamera", {0, 30, 0}, {0, 0, 0});
+    map.object().set_rotation(Quat::euler(90, 0, 0));
+    map.target_texture = "Minimap";
+    add_mesh(world, "Grass", MeshShape::plane, {0, 0, 0}, {200, 1, 200}, {0.1f, 0.8f, 0.1f, 1});
+    Object& panel = add_ui(world, "MapPanel", nullptr, {0, 0}, {130, 130}, {200, 200});
+    if (GetParam().raw_image) {
+        auto picture = std::make_shared<Texture>();
+        picture->name = "Minimap";
+        panel.add<RawImage>().texture = picture;
+    } else {
+        panel.add<Image>().sprite = "Minimap";
+    }
+    frame();  // the target is made on the first frame and shown from then on
+    const render::Pixels p = frame();
+    EXPECT_EQ(last_report.texture_views, 1);
+    EXPECT_GT(share(p, {40, 600, 180, 80}, greenish), 0.9f);   // inside the panel (30..230, 490..690)
+    EXPECT_EQ(share(p, {300, 300, 600, 200}, greenish), 0.0f);  // the main view sees no grass
+}
+
+INSTANTIATE_TEST_SUITE_P(Widgets, RenderTargetTest,
+                         ::testing::Values(TargetCase{"image_sprite", false}, TargetCase{"raw_image", true}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// Each shape covers what its size says: a 2 m shape fills the 2 m square it fits in, fully when
+// seen square-on and as a disc when seen round-on; a plane seen edge-on fills nothing.
+struct ShapeCase {
+    const char* name;
+    MeshShape shape;
+    Vec3 eye;         // looking at the origin
+    float min_share;  // of the 2 m square
+    float max_share;
+};
+
+class ShapeTest : public RenderFixture, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapeTest, FillsItsSize) {
+    const ShapeCase c = GetParam();
+    Camera& cam = add_camera(world, "Eye", c.eye, {0, 0, 0});
+    cam.orthographic = true;
+    cam.orthographic_size = 2;  // 4 m from top to bottom: 180 pixels a metre
+    add_mesh(world, "Shape", c.shape, {0, 0, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    const render::Pixels p = frame();
+    const float inside = share(p, {460, 180, 360, 360}, reddish);
+    EXPECT_GE(inside, c.min_share);
+    EXPECT_LE(inside, c.max_share);
+    EXPECT_EQ(share(p, {0, 0, 440, 720}, reddish), 0.0f);  // nothing outside its size
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTest,
+                         ::testing::Values(ShapeCase{"box", MeshShape::box, {0, 0, -10}, 0.97f, 1.0f},
+                                           ShapeCase{"cylinder_side", MeshShape::cylinder, {0, 0, -10}, 0.97f, 1.0f},
+                                           ShapeCase{"cylinder_top", MeshShape::cylinder, {0, 10, 0}, 0.72f, 0.82f},
+                                           ShapeCase{"sphere", MeshShape::sphere, {0, 0, -10}, 0.72f, 0.82f},
+                                           ShapeCase{"capsule", MeshShape::capsule, {0, 0, -10}, 0.72f, 0.82f},
+                                           ShapeCase{"wheel_front", MeshShape::wheel, {0, 0, -10}, 0.97f, 1.0f},
+                                           ShapeCase{"wheel_side", MeshShape::wheel, {-10, 0, 0}, 0.72f, 0.82f},
+                                           ShapeCase{"quad", MeshShape::quad, {0, 0, -10}, 0.97f, 1.0f},
+                                           ShapeCase{"plane_edge_on", MeshShape::plane, {0, 0, -10}, 0.0f, 0.02f}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+}  // namespace
+}  // namespace cb::test
