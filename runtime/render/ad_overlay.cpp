@@ -76,7 +76,7 @@ void AdOverlay::draw(World& world, const Canvas& canvas, ImDrawList& list, ImFon
     const std::optional<runtime::ShownTestAd> ad = networks->shown_ad();
     if (!ad) return;
     const Vec2 window = canvas.window_size();
-    list.AddRectFilled(ImVec2(0, 0), ImVec2(window.x, window.y), rgba(0.06f, 0.07f, 0.12f, 0.97f));
+    list.AddRectFilled(ImVec2(0, 0), ImVec2(window.x, window.y), rgba(0.06f, 0.07f, 0.12f, 1));
     const Color white{1, 1, 1, 1};
     draw_text_centered(list, font, 30 * s, band(canvas, 200, 50), {0.7f, 0.75f, 0.9f, 1}, "Test ad");
     draw_text_centered(list, font, 64 * s, band(canvas, 290, 90), white, network_title(ad->network));
