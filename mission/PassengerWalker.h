@@ -9,9 +9,9 @@
 class PassengerWalker : public cb::Component {
     CB_COMPONENT(PassengerWalker)
 public:
-    cb::Ref<cb::Object> target;              // where the figure walks; the "Target" object if unset
-    cb::Ref<cb::NavAgent> agent;             // the first agent on the figure or its children
-    cb::Ref<cb::CharacterMover> character;   // the figure's mover
+    cb::Ref<cb::Object> target;             // where the figure walks; the "Target" object if unset
+    cb::Ref<cb::NavAgent> agent;            // the first agent on the figure or its children
+    cb::Ref<cb::CharacterMover> character;  // the figure's mover
 
 protected:
     void on_start() override;

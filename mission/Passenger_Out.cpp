@@ -20,7 +20,8 @@ void Passenger_Out::on_start() {
     Instantiated_Passenger.assign(drawn.size(), nullptr);
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const std::int32_t a = drawn[i];
-        if (a >= 0 && static_cast<std::size_t>(a) < Passenger.size()) Instantiated_Passenger[i] = Passenger[static_cast<std::size_t>(a)];
+        if (a >= 0 && static_cast<std::size_t>(a) < Passenger.size())
+            Instantiated_Passenger[i] = Passenger[static_cast<std::size_t>(a)];
     }
     for (const cb::Ref<cb::Object>& entry : Instantiated_Passenger) {
         const cb::Object* figure = entry.get();
@@ -37,13 +38,13 @@ cb::Routine Passenger_Out::Passenger_Enabler() {
         // A fixed level releases every template; a random mission the boarded candidates' ones.
         const std::vector<cb::Ref<cb::Object>>& list =
             world().prefs().get_int(saved_keys::Level) < saved_keys::FirstRandomLevel ? Passenger
-                                                                                   : Instantiated_Passenger;
+                                                                                      : Instantiated_Passenger;
         const auto count = static_cast<std::int32_t>(list.size());
         if (index >= 0 && index < count) {
             if (cb::Object* figure = list[static_cast<std::size_t>(index)].get()) {
                 const cb::Object* spot = Instantiate_Point.get();
-                cb::Object& copy = spot ? world().copy(*figure, spot->position(), spot->rotation())
-                                        : world().copy(*figure);
+                cb::Object& copy =
+                    spot ? world().copy(*figure, spot->position(), spot->rotation()) : world().copy(*figure);
                 copy.set_active(true);
             }
             ++index;

@@ -18,7 +18,7 @@ public:
     std::int32_t index = 0;                                   // next entry to release
     cb::RoutineHandle stopPassenger_Courtine;                 // the running release, stored by its starter
     static inline cb::Ref<Passenger_Out> instance;
-    cb::Ref<cb::Object> Instantiate_Point;                    // where leaving figures appear
+    cb::Ref<cb::Object> Instantiate_Point;  // where leaving figures appear
 
     // The release routine; whoever opens the door starts it on its own component and stores the
     // handle in stopPassenger_Courtine.

@@ -11,11 +11,11 @@
 class FrontStayTrigger : public cb::Component {
     CB_COMPONENT(FrontStayTrigger)
 public:
-    cb::Ref<cb::Camera> GateCamera;    // the fixed camera on the door
-    cb::Ref<cb::Animator> GateAnim;    // the passenger door: "GateOpen" 1 open
-    cb::Ref<cb::Object> vehiclecamera; // the chase camera's view, first child of the "VehicleCamera" rig
-    bool Inner_isTriggerEnter = false; // the pick-up marker has been handled
-    bool Outer_isTriggerEnter = false; // the drop-off marker has been handled
+    cb::Ref<cb::Camera> GateCamera;     // the fixed camera on the door
+    cb::Ref<cb::Animator> GateAnim;     // the passenger door: "GateOpen" 1 open
+    cb::Ref<cb::Object> vehiclecamera;  // the chase camera's view, first child of the "VehicleCamera" rig
+    bool Inner_isTriggerEnter = false;  // the pick-up marker has been handled
+    bool Outer_isTriggerEnter = false;  // the drop-off marker has been handled
 
     void gateOpen_In();
     void gateOpen_Out();

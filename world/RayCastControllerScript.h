@@ -12,14 +12,14 @@ class RayCastControllerScript : public cb::Component {
     CB_COMPONENT(RayCastControllerScript)
 public:
     static inline cb::Ref<RayCastControllerScript> instance;  // the latest detector to wake
-    float angle = 0;                  // degrees off the marker's heading, last marker frame
-    cb::Ref<cb::Image> pickbarPanel;  // the progress panel, shown while a stop is confirmed
-    cb::Ref<cb::Image> pickbar;       // the bar inside it
-    cb::Ref<cb::Object> Bus;          // the bus
-    cb::Ref<cb::Animator> GateAnim;   // the passenger door: "GateOpen" 1 open, 2 closed
-    bool PassengerCanMove = false;    // set when a door opens; boarding figures walk from then on
-    float fillbaramount = 0;          // pick-up progress, 0 to 1
-    float fillbarDropamount = 0;      // drop-off progress, 0 to 1
+    float angle = 0;                                          // degrees off the marker's heading, last marker frame
+    cb::Ref<cb::Image> pickbarPanel;                          // the progress panel, shown while a stop is confirmed
+    cb::Ref<cb::Image> pickbar;                               // the bar inside it
+    cb::Ref<cb::Object> Bus;                                  // the bus
+    cb::Ref<cb::Animator> GateAnim;                           // the passenger door: "GateOpen" 1 open, 2 closed
+    bool PassengerCanMove = false;  // set when a door opens; boarding figures walk from then on
+    float fillbaramount = 0;        // pick-up progress, 0 to 1
+    float fillbarDropamount = 0;    // drop-off progress, 0 to 1
 
     // Opens the door for boarding.
     void gateOpen_In();

@@ -20,9 +20,6 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
-#include "runtime/navigation/navigation_system.h"
-#include "runtime/physics/physics_system.h"
-#include "runtime/vehicle/vehicle_system.h"
 #include "support/harness.h"
 #include "world/AgentPath.h"
 #include "world/NavigationDebugger.h"
@@ -223,8 +220,6 @@ struct MissionFlowTest : ::testing::Test {
     Scene s;
 
     void SetUp() override {
-        cb::runtime::install_vehicle(w);
-        cb::install_navigation(w);
         w.register_scene("Scene_01", [this](cb::World& world) { build(world, s); });
         h.prefs().set_int("TotalCoins", 500);
         h.load("Scene_01");
@@ -294,7 +289,8 @@ TEST_F(MissionFlowTest, AFixedLevelIsPlayedFromThePickUpToTheReward) {
     EXPECT_TRUE(s.opening_gate->get<cb::BoxCollider>()->enabled());
     EXPECT_TRUE(s.guide_line->enabled()) << "the guide line shows the way";
     ASSERT_GE(s.guide_line->points.size(), 2u);
-    EXPECT_LT(std::hypot(s.guide_line->points.back().x - kDropStop.x, s.guide_line->points.back().z - kDropStop.z), 0.5f);
+    EXPECT_LT(std::hypot(s.guide_line->points.back().x - kDropStop.x, s.guide_line->points.back().z - kDropStop.z),
+              0.5f);
     EXPECT_EQ(Passenger_Out::instance.get(), s.out);
 
     // The bus stops on the drop-off marker: the door opens and the passengers leave every 1.5 s.

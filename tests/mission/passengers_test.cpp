@@ -22,7 +22,6 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/vehicle.h"
-#include "runtime/navigation/navigation_system.h"
 #include "support/harness.h"
 #include "world/AgentPath.h"
 #include "world/RayCastControllerScript.h"
@@ -127,7 +126,8 @@ TEST_F(PassengersTest, GroupSizeIsTwoToFourWithEvenOddsAndDrawsDistinctCandidate
             const std::set<int> drawn(pc.DumyArray.begin(), pc.DumyArray.end());
             EXPECT_EQ(drawn.size(), pc.DumyArray.size()) << "drawn twice";
             for (int i = 0; i < 6; ++i)
-                EXPECT_EQ(figures[g][static_cast<std::size_t>(i)]->active_self(), drawn.count(i) == 1) << "candidate " << i;
+                EXPECT_EQ(figures[g][static_cast<std::size_t>(i)]->active_self(), drawn.count(i) == 1)
+                    << "candidate " << i;
             for (int a : pc.numberPot) EXPECT_EQ(drawn.count(a), 0u);
             ASSERT_EQ(pc.agent.size(), pc.Passenger_Array.size());
             for (std::size_t i = 0; i < pc.agent.size(); ++i) EXPECT_EQ(pc.agent[i].get(), pc.Passenger_Array[i].get());
@@ -288,7 +288,6 @@ TEST_F(PassengersTest, AGroupWithItsOwnDropOffPointKeepsIt) {
 // Walking and boarding
 
 TEST_F(PassengersTest, FiguresStandStillUntilTheBoardingFlagThenWalkToTheirTarget) {
-    cb::install_navigation(w);
     Object& ground = w.create("Terminal");
     ground.set_position({0, -0.5f, 0});
     ground.add<cb::NavSurface>().size = {40, 1, 40};
@@ -401,7 +400,9 @@ struct DoorFixture : PassengersTest {
             f->add<cb::BoxCollider>();
         }
     }
-    cb::Collider& collider_of(int candidate) { return *group.figures[static_cast<std::size_t>(candidate)]->get<cb::Collider>(); }
+    cb::Collider& collider_of(int candidate) {
+        return *group.figures[static_cast<std::size_t>(candidate)]->get<cb::Collider>();
+    }
 };
 
 TEST_F(DoorFixture, EachPassengerVanishesAndTheLastOneClosesTheDoorAndGivesTheBusBack) {

@@ -8,10 +8,9 @@
 #include "mission/GamePlayController.h"
 #include "mission/Passenger_Out.h"
 #include "platform/animation.h"
+#include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
-#include "platform/physics.h"
-#include "runtime/physics/physics_system.h"
 #include "support/harness.h"
 #include "world/RayCastControllerScript.h"
 #include "world/VehicleCameraViews.h"
@@ -146,7 +145,6 @@ struct RayTest : ArrivalTest {
 
     void SetUp() override {
         GamePlayController::isWin = false;
-        cb::runtime::install_physics(w);
         Object& road = w.create("Road");
         road.set_position({0, -0.5f, 0});
         road.add<cb::BoxCollider>().size = {200, 1, 200};
@@ -233,9 +231,9 @@ TEST_F(RayTest, AlignedMeansLessThanFifteenDegreesOffTheMarkersHeading) {
         bool aligned;
     };
     const std::vector<Case> cases{
-        {0, 0, true},         {14.9f, 14.9f, true},  {-14.9f, 14.9f, true},  {345.1f, 14.9f, true},
-        {15, 15, false},      {-15, 15, false},      {345, 15, false},       {15.1f, 15.1f, false},
-        {90, 90, false},      {165, 165, false},     {180, 180, false},
+        {0, 0, true},    {14.9f, 14.9f, true}, {-14.9f, 14.9f, true}, {345.1f, 14.9f, true},
+        {15, 15, false}, {-15, 15, false},     {345, 15, false},      {15.1f, 15.1f, false},
+        {90, 90, false}, {165, 165, false},    {180, 180, false},
     };
     for (float heading : {0.0f, 30.0f, 90.0f, 200.0f, 271.5f}) {
         for (const Case& c : cases) {

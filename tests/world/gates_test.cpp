@@ -10,7 +10,6 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
-#include "runtime/physics/physics_system.h"
 #include "support/harness.h"
 #include "world/FrontStayTrigger.h"
 #include "world/RayCastControllerScript.h"
@@ -246,7 +245,6 @@ struct DrivingBus {
 TEST(GatePhysics, TheGateOpensAsTheBusDrivesInAndClosesBehindIt) {
     cb::test::Harness h;
     cb::World& w = h.world();
-    cb::runtime::install_physics(w);
     Object& gate = w.create("TerminalGate");
     gate.set_position({0, 1.5f, 0});
     auto& volume = gate.add<cb::BoxCollider>();
@@ -281,7 +279,6 @@ TEST(GatePhysics, TheGateOpensAsTheBusDrivesInAndClosesBehindIt) {
 TEST(StayTriggerPhysics, StandingOnEachMarkerOpensTheDoorTwoAndAHalfSecondsAfterArriving) {
     cb::test::Harness h;
     cb::World& w = h.world();
-    cb::runtime::install_physics(w);
     h.prefs().set_int("Level", 0);
     GamePlayController::isWin = false;
     Object& mission = w.create("GamePlayController");

@@ -8,8 +8,6 @@
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
-#include "runtime/navigation/navigation_system.h"
-#include "runtime/physics/physics_system.h"
 #include "support/harness.h"
 #include "world/AgentPath.h"
 #include "world/MapFollowPlayer.h"
@@ -39,12 +37,9 @@ TEST_F(RouteTest, RouteSwapFollowsTheBusInAndOutOfItsVolume) {
         std::string shown;
     };
     const std::vector<Case> cases{
-        {"io", "12"},
-        {"ioio", "1212"},
-        {"oi", "21"},     // the bus started inside: a leave first
-        {"iio", "112"},   // a second enter without a leave changes nothing
-        {"ioo", "122"},
-        {"cx", "--"},     // only the bus counts
+        {"io", "12"},     {"ioio", "1212"}, {"oi", "21"},  // the bus started inside: a leave first
+        {"iio", "112"},                                    // a second enter without a leave changes nothing
+        {"ioo", "122"},   {"cx", "--"},                    // only the bus counts
         {"cixo", "-112"},
     };
     for (const Case& c : cases) {
@@ -83,7 +78,6 @@ TEST_F(RouteTest, RouteSwapFollowsTheBusInAndOutOfItsVolume) {
 }
 
 TEST_F(RouteTest, RouteSwapAsTheBusDrivesThroughTheVolume) {
-    cb::runtime::install_physics(w);
     Object& volume = w.create("RouteVolume");
     volume.set_position({0, 1.5f, 0});
     auto& box = volume.add<cb::BoxCollider>();
@@ -246,7 +240,6 @@ TEST_F(GuideTest, WithoutAGuideAgentTheDebuggerLeavesTheLineAlone) {
 // the drop-off point at the end of the other.
 struct GuideOnRoadsTest : GuideTest {
     void SetUp() override {
-        cb::install_navigation(w);
         road("RoadX", {10, -0.5f, 2}, {20, 1, 4});
         road("RoadZ", {18, -0.5f, 12}, {4, 1, 20});
         GuideTest::SetUp();
