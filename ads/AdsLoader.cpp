@@ -1,4 +1,5 @@
 #include "ads/AdsLoader.h"
+#include "mission/saved_keys.h"
 
 #include <array>
 #include <cstdint>
@@ -64,24 +65,24 @@ constexpr Step kNothing{-1, false};
 
 // A rotation row (P = 22 to 26): its counter and the entries for n = 1, 2, 3 and 4 or more.
 struct Rotation {
-    const char* counter;
+    std::string_view counter;
     std::array<Step, 4> steps;
 };
 
 constexpr std::array<Rotation, 5> kInterstitialRotations{{
-    {"AdsCountOne", {{{0, false}, {0, false}, {5, true}, {5, true}}}},      // 22: 0, 0, 5
-    {"AdsCountTwo", {{{0, false}, {5, true}, kNothing, kNothing}}},         // 23: 0, 5
-    {"AdsCountthree", {{{11, false}, {11, false}, {1, true}, {1, true}}}},  // 24: 11, 11, 1
-    {"AdsCountfour", {{{11, false}, {1, true}, kNothing, kNothing}}},       // 25: 11, 1
-    {"AdsCountfive", {{{0, false}, {11, false}, {5, true}, kNothing}}},     // 26: 0, 11, 5
+    {saved_keys::AdsCountOne, {{{0, false}, {0, false}, {5, true}, {5, true}}}},      // 22: 0, 0, 5
+    {saved_keys::AdsCountTwo, {{{0, false}, {5, true}, kNothing, kNothing}}},         // 23: 0, 5
+    {saved_keys::AdsCountthree, {{{11, false}, {11, false}, {1, true}, {1, true}}}},  // 24: 11, 11, 1
+    {saved_keys::AdsCountfour, {{{11, false}, {1, true}, kNothing, kNothing}}},       // 25: 11, 1
+    {saved_keys::AdsCountfive, {{{0, false}, {11, false}, {5, true}, kNothing}}},     // 26: 0, 11, 5
 }};
 
 constexpr std::array<Rotation, 5> kRewardedRotations{{
-    {"RewardedAdsCountOne", {{{6, false}, {6, false}, {10, true}, {10, true}}}},    // 22: 6, 6, 10
-    {"RewardedAdsCountTwo", {{{6, false}, {10, true}, kNothing, kNothing}}},        // 23: 6, 10
-    {"RewardedAdsCountthree", {{{10, false}, {10, false}, {6, true}, {6, true}}}},  // 24: 10, 10, 6
-    {"RewardedAdsCountfour", {{{10, false}, {6, true}, kNothing, kNothing}}},       // 25: 10, 6
-    {"RewardedAdsCountfive", {{{6, false}, {10, false}, {1, true}, kNothing}}},     // 26: 6, 10, 1
+    {saved_keys::RewardedAdsCountOne, {{{6, false}, {6, false}, {10, true}, {10, true}}}},    // 22: 6, 6, 10
+    {saved_keys::RewardedAdsCountTwo, {{{6, false}, {10, true}, kNothing, kNothing}}},        // 23: 6, 10
+    {saved_keys::RewardedAdsCountthree, {{{10, false}, {10, false}, {6, true}, {6, true}}}},  // 24: 10, 10, 6
+    {saved_keys::RewardedAdsCountfour, {{{10, false}, {6, true}, kNothing, kNothing}}},       // 25: 10, 6
+    {saved_keys::RewardedAdsCountfive, {{{6, false}, {10, false}, {1, true}, kNothing}}},     // 26: 6, 10, 1
 }};
 
 }  // namespace
@@ -250,8 +251,8 @@ void AdsLoader::ShowIronSourceRewarded() {
 void AdsLoader::FreeCash() {
     try {
         cb::Prefs& prefs = world().prefs();
-        prefs.set_string("IsFreeCash", "Yes");
-        prefs.set_int("FreeCash", 1);
+        prefs.set_string(saved_keys::IsFreeCash, saved_keys::IsFreeCashValue);
+        prefs.set_int(saved_keys::FreeCash, 1);
         RewardedAdOnly();
     } catch (const std::exception& e) {
         world().log().error(e.what());

@@ -1,4 +1,5 @@
 #include "ads/OnRewardedComplete.h"
+#include "mission/saved_keys.h"
 
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -13,9 +14,9 @@ void OnRewardedComplete::on_wake() {
 
 void OnRewardedComplete::GiveReward() {
     cb::Prefs& prefs = world().prefs();
-    if (prefs.get_int("FreeCash", 0) != 1) return;
-    prefs.set_int("FreeCash", 0);
-    prefs.set_int("TotalCoins", prefs.get_int("TotalCoins") + 1000);
+    if (prefs.get_int(saved_keys::FreeCash, 0) != 1) return;
+    prefs.set_int(saved_keys::FreeCash, 0);
+    prefs.set_int(saved_keys::TotalCoins, prefs.get_int(saved_keys::TotalCoins) + 1000);
 }
 
 void OnRewardedComplete::GiveRewardOfInstance(cb::World& world) {

@@ -1,4 +1,5 @@
 #include "menu/Menu_Manager.h"
+#include "mission/saved_keys.h"
 
 #include <charconv>
 #include <optional>
@@ -64,7 +65,7 @@ void Menu_Manager::on_start() {
 
     StartFunctionCall();
 
-    if (prefs.get_int("MenuSound") == 1) {
+    if (prefs.get_int(saved_keys::MenuSound) == 1) {
         set_shown(MenuSoundOff, false);
         set_shown(MenuSoundOn, true);
         if (MenuMusic) MenuMusic->mute();
@@ -72,7 +73,7 @@ void Menu_Manager::on_start() {
         MenuMusic->unmute();
     }
 
-    if (prefs.get_int("GameSound") == 1) {
+    if (prefs.get_int(saved_keys::GameSound) == 1) {
         set_shown(GameSoundOff, false);
         set_shown(GameSoundOn, true);
         if (clicksoundaudio) clicksoundaudio->mute();
@@ -80,12 +81,12 @@ void Menu_Manager::on_start() {
         clicksoundaudio->unmute();
     }
 
-    if (!prefs.has_key("CarControl")) prefs.set_int("CarControl", 2);
-    if (!prefs.has_key("StarSprite0"))
-        for (int i = 0; i < kStarKeys; ++i) prefs.set_int("StarSprite" + std::to_string(i), 0);
+    if (!prefs.has_key(saved_keys::CarControl)) prefs.set_int(saved_keys::CarControl, 2);
+    if (!prefs.has_key(saved_keys::StarSprite(0)))
+        for (int i = 0; i < kStarKeys; ++i) prefs.set_int(saved_keys::StarSprite(i), 0);
 
     // Only the stored mode's highlight is switched on; the others keep the scene's state.
-    show_highlight(prefs.get_int("CarControl"));
+    show_highlight(prefs.get_int(saved_keys::CarControl));
 
     gate_series();
 
@@ -105,9 +106,9 @@ void Menu_Manager::on_frame() {
         }
     }
     const cb::Prefs& prefs = w.prefs();
-    if (TotalCoinstxt) TotalCoinstxt->text = std::to_string(prefs.get_int("TotalCoins"));
-    if (TotalStarstxt) TotalStarstxt->text = std::to_string(prefs.get_int("TotalStars"));
-    if (TotalDiamondtxt) TotalDiamondtxt->text = std::to_string(prefs.get_int("TotalDiamonds"));
+    if (TotalCoinstxt) TotalCoinstxt->text = std::to_string(prefs.get_int(saved_keys::TotalCoins));
+    if (TotalStarstxt) TotalStarstxt->text = std::to_string(prefs.get_int(saved_keys::TotalStars));
+    if (TotalDiamondtxt) TotalDiamondtxt->text = std::to_string(prefs.get_int(saved_keys::TotalDiamonds));
 }
 
 void Menu_Manager::show_highlight(std::int32_t mode) {
@@ -119,22 +120,22 @@ void Menu_Manager::show_highlight(std::int32_t mode) {
 // Settings and launches -----------------------------------------------------------------------
 
 void Menu_Manager::MenusoundOFF() {
-    world().prefs().set_int("MenuSound", 1);
+    world().prefs().set_int(saved_keys::MenuSound, 1);
     if (MenuMusic) MenuMusic->mute();
 }
 
 void Menu_Manager::MenusoundOn() {
-    world().prefs().set_int("MenuSound", 0);
+    world().prefs().set_int(saved_keys::MenuSound, 0);
     if (MenuMusic) MenuMusic->unmute();
 }
 
 void Menu_Manager::GameSoundOFF() {
-    world().prefs().set_int("GameSound", 1);
+    world().prefs().set_int(saved_keys::GameSound, 1);
     if (clicksoundaudio) clicksoundaudio->mute();
 }
 
 void Menu_Manager::GameSoundON() {
-    world().prefs().set_int("GameSound", 0);
+    world().prefs().set_int(saved_keys::GameSound, 0);
     if (clicksoundaudio) clicksoundaudio->unmute();
 }
 
@@ -146,14 +147,14 @@ void Menu_Manager::carControll_Setter(int ID) {
     for (const cb::Ref<cb::Image>& hover : Control_Hover)
         if (cb::Image* h = hover.get()) h->object().set_active(false);
     show_highlight(ID);
-    world().prefs().set_int("CarControl", ID);
+    world().prefs().set_int(saved_keys::CarControl, ID);
 }
 
 void Menu_Manager::RateUSBtn() { world().web().open_url(RateUsLink); }
 void Menu_Manager::MoreGameBtn() { world().web().open_url(MoreGamesLink); }
 void Menu_Manager::PrivacyPolicy() { world().web().open_url(PrivacyPolicyLink); }
 
-void Menu_Manager::PrivacyPolicyAcceptbtn() { world().prefs().set_int("Privacypolicycheck", 1); }
+void Menu_Manager::PrivacyPolicyAcceptbtn() { world().prefs().set_int(saved_keys::Privacypolicycheck, 1); }
 
 void Menu_Manager::show_loading() { set_shown(Loading1, true); }
 
@@ -189,12 +190,12 @@ std::vector<cb::Ref<cb::Object>>* Menu_Manager::level_buttons(int series) {
 
 void Menu_Manager::StartFunctionCall() {
     cb::Prefs& prefs = world().prefs();
-    if (prefs.get_int("Onetime") == 0) {
-        for (int k = 0; k < kSeriesCount; ++k) prefs.set_int("UnlockLevel" + std::to_string(k), 0);
-        prefs.set_int("Onetime", 1);
+    if (prefs.get_int(saved_keys::Onetime) == 0) {
+        for (int k = 0; k < kSeriesCount; ++k) prefs.set_int(saved_keys::UnlockLevel(k), 0);
+        prefs.set_int(saved_keys::Onetime, 1);
     }
     for (int k = 0; k < kSeriesCount; ++k) {
-        const std::string key = "UnlockLevel" + std::to_string(k);
+        const std::string key = saved_keys::UnlockLevel(k);
         const std::vector<cb::Ref<cb::Object>>& buttons = *level_buttons(k);
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             cb::Object* button = buttons[i].get();
@@ -213,7 +214,7 @@ void Menu_Manager::gate_series() {
     for (std::size_t i = 0; i < LevelSeries.size(); ++i) {
         cb::Object* series = LevelSeries[i].get();
         if (!series) continue;
-        const std::int32_t stars = prefs.get_int("TotalStars");
+        const std::int32_t stars = prefs.get_int(saved_keys::TotalStars);
         const std::string needed = i < LevelSeriesStars.size() ? LevelSeriesStars[i] : std::string();
         const std::optional<std::int32_t> requirement = parse_decimal(needed);
         if (!requirement)
@@ -229,7 +230,7 @@ void Menu_Manager::gate_series() {
 void Menu_Manager::SeriesLevel_Enabler(int index) {
     for (const cb::Ref<cb::Object>& panel : Series_Levels) set_shown(panel, false);
     currentSeries_Index = index;
-    world().prefs().set_int("SeriesNumber", index);
+    world().prefs().set_int(saved_keys::SeriesNumber, index);
     if (index >= 0 && index < kSeriesCount && static_cast<std::size_t>(index) < Series_Levels.size())
         set_shown(Series_Levels[static_cast<std::size_t>(index)], true);
 }
@@ -240,11 +241,11 @@ void Menu_Manager::LevelBtnFunc() {
     if (!pressed) return;
     const std::optional<std::int32_t> level = parse_decimal(pressed->name());
     if (!level) return;
-    world().prefs().set_int("LevelNo_" + std::to_string(currentSeries_Index), *level);
+    world().prefs().set_int(saved_keys::LevelNo_(currentSeries_Index), *level);
 }
 
 void Menu_Manager::level_Index(int index) {
-    world().prefs().set_int("LevelNo", index);
+    world().prefs().set_int(saved_keys::LevelNo, index);
     show_loading();
     world().load_scene_in_background("ZADorav");
 }
@@ -342,7 +343,7 @@ void Menu_Manager::BuyBtnFunc() {
         return;
     }
     price = *asked;
-    if (price <= world().prefs().get_int("TotalCoins"))
+    if (price <= world().prefs().get_int(saved_keys::TotalCoins))
         set_shown(BuyConfirmationDialog, true);
     else
         set_shown(NoCash, true);
@@ -353,8 +354,8 @@ void Menu_Manager::BuyConfirm() {
     if (GunCounter >= 0 && static_cast<std::size_t>(GunCounter) < InfoPanel.size())
         if (const cb::Object* panel = InfoPanel[static_cast<std::size_t>(GunCounter)].get())
             prefs.set_int(panel->name(), 1);
-    const std::int32_t coins = prefs.get_int("TotalCoins") - price;
-    prefs.set_int("TotalCoins", coins);
+    const std::int32_t coins = prefs.get_int(saved_keys::TotalCoins) - price;
+    prefs.set_int(saved_keys::TotalCoins, coins);
     if (TotalCoinstxt) TotalCoinstxt->text = std::to_string(coins);
     set_shown(Lock, false);
     set_shown(Buybtn, false);
@@ -367,7 +368,7 @@ void Menu_Manager::Nocashwait() { set_shown(NoCash, false); }
 
 void Menu_Manager::SelectionBtn() {
     show_loading();
-    world().prefs().set_int("WeaponNo", GunCounter);
+    world().prefs().set_int(saved_keys::WeaponNo, GunCounter);
     world().load_scene("Scene_01");
 }
 
@@ -375,13 +376,13 @@ void Menu_Manager::storebackbtn() { world().reload_scene(); }
 
 void Menu_Manager::ShowRewardedVideo() {
     if (world().device().reachability() == cb::Reachability::none) return;
-    world().prefs().set_int("RewardID", 0);
+    world().prefs().set_int(saved_keys::RewardID, 0);
     if (AdsLoader::instance) AdsLoader::instance->FreeCash();
 }
 
 void Menu_Manager::Coins_Reward() {
     cb::Prefs& prefs = world().prefs();
-    prefs.set_int("TotalCoins", prefs.get_int("TotalCoins") + 100);
+    prefs.set_int(saved_keys::TotalCoins, prefs.get_int(saved_keys::TotalCoins) + 100);
 }
 
 const cb::OperationTable& Menu_Manager::operations() const {

@@ -1,4 +1,5 @@
 #include "promo/CrossPromo.h"
+#include "mission/saved_keys.h"
 
 #include <cctype>
 #include <string_view>
@@ -29,7 +30,7 @@ void CrossPromo::on_start() {
     cb::World& w = world();
     cb::Prefs& prefs = w.prefs();
     if (w.device().reachability() != cb::Reachability::none) {
-        const std::string n = std::to_string(prefs.get_int("CrosPromoValue"));
+        const std::string n = std::to_string(prefs.get_int(saved_keys::CrosPromoValue));
         url = w.remote().get_string("CrosPromo_" + n);
         RateUs = w.remote().get_string("RateUs_" + n);
         start_routine(DownloadImage(url));
@@ -37,8 +38,8 @@ void CrossPromo::on_start() {
         show_fallback();
     }
     // The rotation moves on whether or not a picture could be had.
-    prefs.set_int("CrosPromoValue", prefs.get_int("CrosPromoValue") + 1);
-    if (prefs.get_int("CrosPromoValue") >= w.remote().get_int("CrosPromoValue")) prefs.set_int("CrosPromoValue", 0);
+    prefs.set_int(saved_keys::CrosPromoValue, prefs.get_int(saved_keys::CrosPromoValue) + 1);
+    if (prefs.get_int(saved_keys::CrosPromoValue) >= w.remote().get_int("CrosPromoValue")) prefs.set_int(saved_keys::CrosPromoValue, 0);
 }
 
 cb::Routine CrossPromo::DownloadImage(std::string MediaUrl) {
