@@ -76,7 +76,10 @@ Object& marker(cb::World& w, const std::string& name, const char* tag, Vec3 at, 
     return m;
 }
 
-void build(cb::World& w, Scene& s) {
+// A fixed level (stored "Level" 0) has its group and drop-off point inside the level object and
+// releases every template; a random mission draws its pick-up and drop-off point from the
+// controller's lists and releases the templates of the boarded candidates.
+void build(cb::World& w, Scene& s, bool random_mission) {
     Object& root = w.create("GamePlayController");
     auto& gpc = root.add<GamePlayController>();
     s.mission = &gpc;
@@ -153,9 +156,11 @@ void build(cb::World& w, Scene& s) {
         gpc.spawnPoint.emplace_back(&spawn);
     }
 
-    // The fixed level 0: the pick-up group, its marker and gate, and its drop-off point.
+    // The pick-up group, its marker and gate, and its drop-off point: inside the fixed level 0, or
+    // the only pick-up point and the second drop-off point of a random mission (the controller
+    // always moves the drop-off draw off the pick-up index, so it lands on entry 1).
     Object& level = w.create("Level0");
-    Object& pick = w.create("PickUp", &level);
+    Object& pick = w.create("PickUp", random_mission ? nullptr : &level);
     s.group = &pick.add<PassengerController>();
     for (int i = 0; i < 6; ++i) {
         Object& figure = w.create("Passenger" + std::to_string(i), &pick);
@@ -175,11 +180,11 @@ void build(cb::World& w, Scene& s) {
         figure.set_active(false);
         s.candidates.push_back(&figure);
     }
-    marker(w, "PickMarker", "FrontTrigger", kPickStop, &level);
-    s.opening_gate = &box(w, "OpeningGate", {0, 1.5f, 60}, {12, 3, 2}, true, &level);
+    marker(w, "PickMarker", "FrontTrigger", kPickStop, &pick);
+    s.opening_gate = &box(w, "OpeningGate", {0, 1.5f, 60}, {12, 3, 2}, true, &pick);
     s.group->OpeningGate = s.opening_gate;
 
-    Object& drop = w.create("DropOff", &level);
+    Object& drop = w.create("DropOff", random_mission ? nullptr : &level);
     drop.set_tag("DropOff");
     drop.set_position(kDropStop);
     marker(w, "DropMarker", "OutTrigger", {}, &drop);
@@ -190,11 +195,20 @@ void build(cb::World& w, Scene& s) {
     for (int i = 0; i < 6; ++i) {
         Object& t = w.create("Leaving" + std::to_string(i), &drop);
         t.set_active(false);
-        if (i < kLeaving) s.out->Passenger.emplace_back(&t);
+        if (random_mission || i < kLeaving) s.out->Passenger.emplace_back(&t);
     }
     drop.set_active(false);
-    s.group->OutPoint = &drop;
     s.drop_point = &drop;
+    if (random_mission) {
+        pick.set_active(false);
+        gpc.PickPoint.emplace_back(&pick);
+        Object& unused = w.create("UnusedDropOff");
+        unused.set_active(false);
+        gpc.DropPoint.emplace_back(&unused);
+        gpc.DropPoint.emplace_back(&drop);
+    } else {
+        s.group->OutPoint = &drop;
+    }
     level.set_active(false);
     gpc.Levels.emplace_back(&level);
     for (int i = 1; i < 3; ++i) {
@@ -218,10 +232,12 @@ struct MissionFlowTest : ::testing::Test {
     cb::test::Harness h;
     cb::World& w = h.world();
     Scene s;
+    bool random_mission = false;
 
     void SetUp() override {
-        w.register_scene("Scene_01", [this](cb::World& world) { build(world, s); });
+        w.register_scene("Scene_01", [this](cb::World& world) { build(world, s, random_mission); });
         h.prefs().set_int("TotalCoins", 500);
+        if (random_mission) h.prefs().set_int("Level", 3);
         h.load("Scene_01");
         h.frames(1);
     }
@@ -250,71 +266,102 @@ struct MissionFlowTest : ::testing::Test {
         for (int a : s.group->DumyArray) n += !s.candidates[static_cast<std::size_t>(a)]->active_self();
         return n;
     }
+
+    // Plays the mission from the waiting group to the win, checking each stage on the way.
+    double release_seconds = 0;
+    int group = 0;
+    void play_to_the_win() {
+        ASSERT_EQ(PassengerController::instance.get(), s.group);
+        ASSERT_TRUE(s.bus->active_self());
+        group = s.group->TotolPassenger;
+        ASSERT_GE(group, 2);
+        ASSERT_LE(group, 4);
+        EXPECT_FALSE(s.opening_gate->get<cb::BoxCollider>()->enabled());
+        EXPECT_FALSE(s.guide_line->enabled());
+
+        // Waiting: the drawn figures stand on the pavement.
+        h.seconds(1);
+        for (int a : s.group->DumyArray) {
+            Object* f = s.candidates[static_cast<std::size_t>(a)];
+            EXPECT_TRUE(f->active_self());
+            EXPECT_FALSE(f->get<cb::NavAgent>()->has_path());
+        }
+
+        // The bus stops on the pick-up marker: after a little under two seconds the door opens.
+        place_bus(kPickStop);
+        ASSERT_TRUE(run_until([&] { return s.door->get_integer("GateOpen") == 1; }, 3));
+        EXPECT_TRUE(s.detector->PassengerCanMove);
+        EXPECT_FALSE(s.controls->active_self()) << "boarding view: no driving";
+        EXPECT_EQ(w.find("PickMarker"), nullptr);
+
+        // The passengers walk aboard; the last one closes the door and the way to the drop-off opens.
+        ASSERT_TRUE(run_until([&] { return PassengerController::CanOutPoint_Enable; }, 30))
+            << boarded_figures() << " of " << group << " aboard";
+        EXPECT_EQ(boarded_figures(), group);
+        EXPECT_EQ(s.door->get_integer("GateOpen"), 2);
+        EXPECT_TRUE(s.vehicle->enabled());
+        EXPECT_TRUE(s.controls->active_self());
+        EXPECT_FALSE(s.door_trigger->active_self());
+        h.frames(2);
+        EXPECT_TRUE(s.drop_point->active_self());
+        EXPECT_TRUE(s.opening_gate->get<cb::BoxCollider>()->enabled());
+        EXPECT_TRUE(s.guide_line->enabled()) << "the guide line shows the way";
+        ASSERT_GE(s.guide_line->points.size(), 2u);
+        EXPECT_LT(std::hypot(s.guide_line->points.back().x - kDropStop.x, s.guide_line->points.back().z - kDropStop.z),
+                  0.5f);
+        EXPECT_EQ(Passenger_Out::instance.get(), s.out);
+
+        // The bus stops on the drop-off marker: the door opens and the passengers leave every 1.5 s.
+        place_bus(kDropStop);
+        ASSERT_TRUE(run_until([&] { return s.out->stopPassenger_Courtine.id != 0; }, 3));
+        const double opened = w.game_clock();
+        ASSERT_TRUE(run_until([&] { return GamePlayController::isWin; }, 15));
+        release_seconds = w.game_clock() - opened;
+    }
+
+    // The figures released at the drop-off point, in the order they appeared.
+    std::vector<std::string> released() const {
+        std::vector<std::string> names;
+        for (Object* o : w.objects())
+            if (o->name().rfind("Leaving", 0) == 0 && o->active_self() && !o->parent()) names.push_back(o->name());
+        return names;
+    }
+
+    // Two seconds after the win: the reward for the time taken, paid into the balance.
+    void expect_the_reward(int base, int level_after) {
+        ASSERT_TRUE(run_until([&] { return s.complete_panel->active_self(); }, 3));
+        const int seconds = static_cast<int>(s.mission->stuntmode_timer);
+        ASSERT_GT(seconds, 0);
+        const int reward = base / seconds;
+        EXPECT_EQ(s.mission->Coins, reward);
+        EXPECT_EQ(h.prefs().get_int("TotalCoins"), 500 + reward);
+        EXPECT_EQ(h.prefs().get_int("Level"), level_after);
+        EXPECT_EQ(s.passengers_text->text, std::to_string(group));
+        EXPECT_FALSE(s.fail_panel->active_self());
+    }
 };
 
 TEST_F(MissionFlowTest, AFixedLevelIsPlayedFromThePickUpToTheReward) {
-    ASSERT_EQ(PassengerController::instance.get(), s.group);
-    ASSERT_TRUE(s.bus->active_self());
-    const int group = s.group->TotolPassenger;
-    ASSERT_GE(group, 2);
-    ASSERT_LE(group, 4);
-    EXPECT_FALSE(s.opening_gate->get<cb::BoxCollider>()->enabled());
-    EXPECT_FALSE(s.guide_line->enabled());
-
-    // Waiting: the drawn figures stand on the pavement.
-    h.seconds(1);
-    for (int a : s.group->DumyArray) {
-        Object* f = s.candidates[static_cast<std::size_t>(a)];
-        EXPECT_TRUE(f->active_self());
-        EXPECT_FALSE(f->get<cb::NavAgent>()->has_path());
-    }
-
-    // The bus stops on the pick-up marker: after a little under two seconds the door opens.
-    place_bus(kPickStop);
-    ASSERT_TRUE(run_until([&] { return s.door->get_integer("GateOpen") == 1; }, 3));
-    EXPECT_TRUE(s.detector->PassengerCanMove);
-    EXPECT_FALSE(s.controls->active_self()) << "boarding view: no driving";
-    EXPECT_EQ(w.find("PickMarker"), nullptr);
-
-    // The passengers walk aboard; the last one closes the door and the way to the drop-off opens.
-    ASSERT_TRUE(run_until([&] { return PassengerController::CanOutPoint_Enable; }, 30))
-        << boarded_figures() << " of " << group << " aboard";
-    EXPECT_EQ(boarded_figures(), group);
-    EXPECT_EQ(s.door->get_integer("GateOpen"), 2);
-    EXPECT_TRUE(s.vehicle->enabled());
-    EXPECT_TRUE(s.controls->active_self());
-    EXPECT_FALSE(s.door_trigger->active_self());
-    h.frames(2);
-    EXPECT_TRUE(s.drop_point->active_self());
-    EXPECT_TRUE(s.opening_gate->get<cb::BoxCollider>()->enabled());
-    EXPECT_TRUE(s.guide_line->enabled()) << "the guide line shows the way";
-    ASSERT_GE(s.guide_line->points.size(), 2u);
-    EXPECT_LT(std::hypot(s.guide_line->points.back().x - kDropStop.x, s.guide_line->points.back().z - kDropStop.z),
-              0.5f);
-    EXPECT_EQ(Passenger_Out::instance.get(), s.out);
-
-    // The bus stops on the drop-off marker: the door opens and the passengers leave every 1.5 s.
-    place_bus(kDropStop);
-    ASSERT_TRUE(run_until([&] { return s.out->stopPassenger_Courtine.id != 0; }, 3));
-    const double opened = w.game_clock();
-    ASSERT_TRUE(run_until([&] { return GamePlayController::isWin; }, 10));
-    EXPECT_NEAR(w.game_clock() - opened, 1.5 * kLeaving, 0.05) << "every template of the fixed level leaves";
+    ASSERT_NO_FATAL_FAILURE(play_to_the_win());
+    EXPECT_NEAR(release_seconds, 1.5 * kLeaving, 0.05) << "every template of the fixed level leaves";
     EXPECT_EQ(s.out->index, kLeaving);
-    int released = 0;
-    for (Object* o : w.objects())
-        if (o->name().rfind("Leaving", 0) == 0 && o->active_self() && !o->parent()) ++released;
-    EXPECT_EQ(released, kLeaving);
+    EXPECT_EQ(released(), (std::vector<std::string>{"Leaving0", "Leaving1", "Leaving2"}));
+    expect_the_reward(1100000, 1);
+}
 
-    // Two seconds later the result: the reward for the time taken, paid into the balance.
-    ASSERT_TRUE(run_until([&] { return s.complete_panel->active_self(); }, 3));
-    const int seconds = static_cast<int>(s.mission->stuntmode_timer);
-    ASSERT_GT(seconds, 0);
-    const int reward = 1100000 / seconds;
-    EXPECT_EQ(s.mission->Coins, reward);
-    EXPECT_EQ(h.prefs().get_int("TotalCoins"), 500 + reward);
-    EXPECT_EQ(h.prefs().get_int("Level"), 1);
-    EXPECT_EQ(s.passengers_text->text, std::to_string(group));
-    EXPECT_FALSE(s.fail_panel->active_self());
+struct RandomMissionFlowTest : MissionFlowTest {
+    RandomMissionFlowTest() { random_mission = true; }
+};
+
+TEST_F(RandomMissionFlowTest, ARandomMissionReleasesTheBoardedPassengersAndPaysTheRandomReward) {
+    ASSERT_EQ(s.mission->OutPoint.get(), s.drop_point);
+    ASSERT_NO_FATAL_FAILURE(play_to_the_win());
+    EXPECT_EQ(s.group->OutPoint.get(), s.drop_point) << "taken from the mission controller";
+    EXPECT_NEAR(release_seconds, 1.5 * group, 0.05);
+    std::vector<std::string> expected;
+    for (int a : s.group->DumyArray) expected.push_back("Leaving" + std::to_string(a));
+    EXPECT_EQ(released(), expected) << "the boarded candidates, in the order they were drawn";
+    expect_the_reward(1750000, 3);
 }
 
 TEST_F(MissionFlowTest, DrivingIntoAWaitingPassengerFailsTheMission) {
