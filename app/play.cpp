@@ -1,0 +1,219 @@
+#include "app/play.h"
+
+#include <SDL.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "runtime/ads/test_ad_networks.h"
+#include "runtime/audio/audio_output.h"
+#include "runtime/audio/mixer.h"
+#include "runtime/engine/engine.h"
+#include "runtime/host/configured_device.h"
+#include "runtime/host/recording_log.h"
+#include "runtime/render/screen.h"
+#include "runtime/render/window.h"
+#include "scenes/scenes.h"
+
+namespace citybus::app {
+
+namespace {
+
+constexpr std::int64_t kLongestFrameUs = 250'000;  // a stall (a dragged window) is not game time
+constexpr std::int64_t kReachabilityCheckUs = 5'000'000;
+
+class Clock {
+public:
+    Clock() : frequency_(SDL_GetPerformanceFrequency()), last_(SDL_GetPerformanceCounter()), start_(last_) {}
+    // Microseconds since the last call.
+    std::int64_t lap_us() {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const Uint64 ticks = now - last_;
+        last_ = now;
+        return static_cast<std::int64_t>(ticks / frequency_ * 1'000'000 + ticks % frequency_ * 1'000'000 / frequency_);
+    }
+    [[nodiscard]] double seconds_since_start() const {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(frequency_);
+    }
+
+private:
+    Uint64 frequency_;
+    Uint64 last_;
+    Uint64 start_;
+};
+
+std::unique_ptr<cb::render::Window> open_window(const PlayOptions& o, std::ostream& err) {
+    const cb::render::WindowOptions wo{.title = "citybus",
+                                       .width = o.width,
+                                       .height = o.height,
+                                       .fullscreen = o.fullscreen,
+                                       .resizable = true,
+                                       .vsync = o.vsync && !o.screenshot};
+    try {
+        return std::make_unique<cb::render::Window>(wo);
+    } catch (const cb::render::WindowError& e) {
+        // A screenshot needs no display: draw offscreen instead, unless a driver was chosen.
+        if (!o.screenshot || getenv("SDL_VIDEODRIVER")) {
+            err << "citybus play: " << e.what() << '\n';
+            return nullptr;
+        }
+        err << "citybus play: no display (" << e.what() << "); drawing offscreen\n";
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    try {
+        return std::make_unique<cb::render::Window>(wo);
+    } catch (const cb::render::WindowError& e) {
+        err << "citybus play: " << e.what() << '\n';
+        return nullptr;
+    }
+}
+
+void apply_screen_sleep(const cb::Device& device) {
+    if (device.sleep_timeout() == cb::kSleepNever)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+}  // namespace
+
+cb::Reachability machine_reachability() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return cb::Reachability::none;
+    bool up = false;
+    for (const ifaddrs* a = list; a && !up; a = a->ifa_next) {
+        if (!a->ifa_addr) continue;
+        const int family = a->ifa_addr->sa_family;
+        const bool running = (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING);
+        up = running && !(a->ifa_flags & IFF_LOOPBACK) && (family == AF_INET || family == AF_INET6);
+    }
+    freeifaddrs(list);
+    return up ? cb::Reachability::local_network : cb::Reachability::none;
+}
+
+int run_play(const PlayOptions& options, std::ostream& err) {
+    cb::runtime::AdInventory inventory;
+    if (options.ad_inventory) {
+        try {
+            inventory = cb::runtime::load_ad_inventory(*options.ad_inventory);
+        } catch (const std::exception& e) {
+            err << "citybus play: the ad inventory " << options.ad_inventory->string() << ": " << e.what() << '\n';
+            return 2;
+        }
+    }
+
+    cb::runtime::EngineOptions eo;
+    eo.data_dir = options.data_dir.empty() ? cb::runtime::default_data_dir() : options.data_dir;
+    eo.seed = options.seed;
+    eo.platform = options.device;
+    eo.network = options.network.value_or(machine_reachability());
+    eo.remote_settings_file = options.remote_settings;
+    eo.remote_settings_url = options.remote_settings_url;
+    eo.echo_log = true;
+    eo.launch_browser = true;
+    std::unique_ptr<cb::runtime::Engine> engine;
+    try {
+        engine = std::make_unique<cb::runtime::Engine>(eo);
+    } catch (const std::exception& e) {
+        err << "citybus play: " << e.what() << '\n';
+        return 1;
+    }
+    cb::World& world = engine->world();
+    cb::runtime::install_test_ad_networks(world, inventory);
+    // On screen an ad stays up until the player closes it.
+    cb::runtime::find_test_ad_networks(world)->set_auto_close(false);
+
+    citybus::scenes::register_all(world);
+    if (options.extra_scenes) options.extra_scenes(world);
+    if (!world.has_scene(options.scene)) {
+        err << "citybus play: no scene named \"" << options.scene << "\"\n";
+        return 2;
+    }
+
+    std::unique_ptr<cb::render::Window> window = open_window(options, err);
+    if (!window) return 1;
+    cb::render::Screen screen(*window, engine->log());
+    cb::audio::Mixer mixer;
+    const std::unique_ptr<cb::audio::AudioOutput> sound = cb::audio::AudioOutput::open(mixer, engine->log());
+
+    std::vector<ScriptedClick> clicks = options.clicks;
+    std::stable_sort(clicks.begin(), clicks.end(),
+                     [](const ScriptedClick& a, const ScriptedClick& b) { return a.at_seconds < b.at_seconds; });
+    std::size_t next_click = 0;
+    bool click_failed = false;
+    const auto after_us = static_cast<std::int64_t>(std::llround(std::max(options.after_seconds, 0.0) * 1e6));
+    std::int64_t reachability_checked_us = 0;
+    int sleep_timeout = world.device().sleep_timeout();
+    apply_screen_sleep(world.device());
+
+    world.load_scene(options.scene);
+    Clock clock;
+    long frames = 0;
+    int status = 0;
+    bool running = true;
+    // The first frame switches to the first scene; it counts a nominal sixtieth of a second.
+    std::int64_t frame_us = 16'667;
+    clock.lap_us();
+    while (running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (!screen.handle(world, event)) running = false;
+        if (!running) break;
+        screen.update_input(world, static_cast<double>(frame_us) / 1e6);
+        while (next_click < clicks.size() &&
+               static_cast<double>(world.real_clock_us()) >= clicks[next_click].at_seconds * 1e6) {
+            const cb::render::ClickResult r = screen.click(world, clicks[next_click].button);
+            if (!r.clicked) {
+                err << "citybus play: scripted click at " << clicks[next_click].at_seconds << " s: " << r.error << '\n';
+                click_failed = true;
+            }
+            ++next_click;
+        }
+
+        world.step_frame(frame_us);
+        ++frames;
+        if (world.quit_requested()) break;
+        mixer.update(world);
+        if (world.device().sleep_timeout() != sleep_timeout) {
+            sleep_timeout = world.device().sleep_timeout();
+            apply_screen_sleep(world.device());
+        }
+        if (!options.network && world.real_clock_us() - reachability_checked_us >= kReachabilityCheckUs) {
+            reachability_checked_us = world.real_clock_us();
+            engine->device().set_reachability(machine_reachability());
+        }
+
+        screen.draw(world);
+        if (options.screenshot && world.real_clock_us() >= after_us) {
+            std::string error;
+            if (!cb::render::save_png(window->read_pixels(), *options.screenshot, error)) {
+                err << "citybus play: " << error << '\n';
+                status = 1;
+            }
+            break;
+        }
+        window->present();
+        frame_us = std::clamp<std::int64_t>(clock.lap_us(), 1, kLongestFrameUs);
+    }
+    const double wall = clock.seconds_since_start();
+    char line[160];
+    std::snprintf(line, sizeof line, "citybus play: %ld frames in %.2f s (%.0f frames a second, %s on %s)\n", frames,
+                  wall, wall > 0 ? static_cast<double>(frames) / wall : 0.0, window->video_driver().c_str(),
+                  window->gl_renderer().c_str());
+    err << line;
+    if (status == 0 && click_failed) status = 1;
+    if (status == 0 && next_click < clicks.size()) {
+        err << "citybus play: the run ended before the scripted click on \"" << clicks[next_click].button << "\"\n";
+        status = 1;
+    }
+    return status;
+}
+
+}  // namespace citybus::app

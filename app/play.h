@@ -1,0 +1,58 @@
+// `citybus play`: the game in a desktop window, in real time, with sound.
+//
+// Each frame: the window's events become input (keys, mouse, tilt), scripted clicks that are due
+// are made, the world runs one frame of the real time that passed (SDL's clock, integer
+// microseconds), the sources are mixed, and the frame is drawn. Without a sound device the game
+// runs silent; with --screenshot and no display it draws offscreen.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/device.h"
+
+namespace citybus::app {
+
+// A press of a button at a moment of the run, as a player's tap would make it.
+struct ScriptedClick {
+    std::string button;   // the object's name
+    double at_seconds = 0;  // real seconds since the game started
+};
+
+struct PlayOptions {
+    std::filesystem::path data_dir;
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> remote_settings;
+    std::string remote_settings_url;
+    cb::DevicePlatform device = cb::DevicePlatform::desktop;
+    std::optional<cb::Reachability> network;  // the machine's own reachability when not given
+    std::optional<std::filesystem::path> ad_inventory;
+    std::string scene = "Splash";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    // Saves a PNG of the window once the game has run `after_seconds`, then ends the run.
+    std::optional<std::filesystem::path> screenshot;
+    double after_seconds = 1;
+    std::vector<ScriptedClick> clicks;
+    // More scenes, registered after the game's own (demonstrations and tests).
+    std::function<void(cb::World&)> extra_scenes;
+};
+
+// Runs until the window is closed, the game quits or the screenshot is saved. Returns the exit
+// status: 0 for a run that ended normally, 1 when the window cannot be opened, the screenshot
+// cannot be written or a scripted click did not reach its button, 2 for an unknown scene or an
+// unreadable ad inventory. Problems are one line each on `err`.
+int run_play(const PlayOptions& options, std::ostream& err);
+
+// Whether the machine has a network interface that is up, besides the loopback one.
+[[nodiscard]] cb::Reachability machine_reachability();
+
+}  // namespace citybus::app

@@ -1,0 +1,141 @@
+#include "scenes/buses.h"
+
+#include "mission/Driver.h"
+#include "mission/DirectionDetector.h"
+#include "mission/PassengerDisabler.h"
+#include "mission/PlayerController.h"
+#include "platform/animation.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/vehicle.h"
+#include "world/RayCastControllerScript.h"
+
+namespace citybus::scenes {
+
+using cb::Vec3;
+
+namespace {
+
+constexpr float kBodyLift = 0.25f;   // metres from the road to the underside of the body
+constexpr float kFrontAxle = 3.0f;   // metres ahead of the middle (the controller's overhangs)
+constexpr float kRearAxle = -2.6f;
+constexpr float kHalfTrack = 1.05f;
+constexpr float kFuelCapacity = 62;  // litres
+constexpr float kFuelAtStart = 45;   // less than full: a full tank would retire every station
+
+cb::MeshRenderer& part(cb::World& w, const char* name, cb::Object& parent, Vec3 at, Vec3 size, cb::Color colour,
+                       cb::MeshShape shape = cb::MeshShape::box) {
+    cb::Object& o = w.create(name, &parent);
+    o.set_local_position(at);
+    auto& mesh = o.add<cb::MeshRenderer>();
+    mesh.shape = shape;
+    mesh.size = size;
+    mesh.material.color = colour;
+    return mesh;
+}
+
+}  // namespace
+
+void add_bus_look(cb::World& w, cb::Object& root, const BusModel& model) {
+    const float h = model.roof;
+    const cb::Color glass{0.12f, 0.18f, 0.25f, 1};
+    part(w, "Body", root, {0, kBodyLift + h * 0.5f, 0}, {kBusSize.x, h, kBusSize.z}, model.body);
+    part(w, "Windows", root, {0, kBodyLift + h * 0.68f, 0.2f}, {kBusSize.x + 0.04f, h * 0.3f, kBusSize.z - 1.4f}, glass);
+    part(w, "Windscreen", root, {0, kBodyLift + h * 0.6f, kBusSize.z * 0.5f + 0.02f}, {kBusSize.x - 0.3f, h * 0.45f, 0.05f}, glass);
+    part(w, "Trim", root, {0, kBodyLift + 0.35f, 0}, {kBusSize.x + 0.05f, 0.3f, kBusSize.z + 0.05f}, model.trim);
+    const cb::Color tyre{0.06f, 0.06f, 0.06f, 1};
+    for (float z : {kFrontAxle, kRearAxle})
+        for (float x : {-kHalfTrack, kHalfTrack}) part(w, "Wheel", root, {x, 0.5f, z}, {0.4f, 1.0f, 1.0f}, tyre, cb::MeshShape::wheel);
+}
+
+cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& model, const BusWiring& wiring) {
+    cb::Object& bus = w.create(std::move(name));
+    bus.set_tag("Player");
+    auto& body = bus.add<cb::Rigidbody>();
+    // The mission controller lets the physics take its bus once it stands at its start.
+    body.kinematic = wiring.mission;
+    auto& vehicle = bus.add<cb::VehicleController>();
+    vehicle.chassisSize = {kBusSize.x, model.roof, kBusSize.z};
+    vehicle.fuelConsumption = wiring.mission;  // without a mission controller nothing reads the gauge
+    vehicle.fuelTankCapacity = kFuelCapacity;
+    vehicle.fuelTank = wiring.mission ? kFuelAtStart : kFuelCapacity;
+
+    cb::Object& hull = w.create("BusBody", &bus);
+    hull.set_tag("Bus");
+    hull.set_local_position({0, kBodyLift + model.roof * 0.5f, 0});
+    hull.add<cb::BoxCollider>().size = {kBusSize.x, model.roof, kBusSize.z};
+    add_bus_look(w, bus, model);
+
+    // The passenger door, opened by "GateOpen" 1 and closed by 2.
+    cb::Object& door = w.create("PassengerDoor", &bus);
+    door.set_local_position({kBusSize.x * 0.5f + 0.02f, kBodyLift + 1.1f, kDoorSpot.z});
+    auto& door_animator = door.add<cb::Animator>();
+    auto& door_look = door.add<cb::MeshRenderer>();
+    door_look.size = {0.05f, 2.1f, 1.2f};
+    door_look.material.color = {0.2f, 0.25f, 0.3f, 1};
+
+    // The driver holds the steering wheel with both hands.
+    cb::Object& driver = w.create("Driver", &bus);
+    driver.set_local_position({-0.6f, kBodyLift + 0.6f, 4.4f});
+    driver.add<cb::Animator>();
+    auto& driver_look = driver.add<cb::MeshRenderer>();
+    driver_look.shape = cb::MeshShape::capsule;
+    driver_look.size = {0.5f, 1.2f, 0.5f};
+    driver_look.material.color = {0.25f, 0.3f, 0.55f, 1};
+    cb::Object& wheel = w.create("SteeringWheel", &bus);
+    wheel.set_local_position({-0.6f, kBodyLift + 1.3f, 4.9f});
+    cb::Object& right_grip = w.create("RightHandGrip", &wheel);
+    right_grip.set_local_position({0.2f, 0, 0});
+    cb::Object& left_grip = w.create("LeftHandGrip", &wheel);
+    left_grip.set_local_position({-0.2f, 0, 0});
+    auto& hands = driver.add<Driver>();
+    hands.rightHandIKPostion = &right_grip;
+    hands.leftHandIKPostion = &left_grip;
+
+    // The nitro exhaust flame, found by its name when the nitro button starts.
+    part(w, "NosPartical", bus, {0.7f, 0.5f, -kBusSize.z * 0.5f - 0.4f}, {0.5f, 0.5f, 0.9f}, {1.0f, 0.5f, 0.1f, 1},
+         cb::MeshShape::sphere);
+
+    // Two lamps on the dashboard: light 1 while the bus heads the guide's way, light 2 beyond.
+    cb::Object& indicator = w.create("DirectionIndicator", &bus);
+    indicator.set_local_position({0.6f, kBodyLift + 1.4f, 5.2f});
+    auto& detector = indicator.add<DirectionDetector>();
+    detector.TargetObject = wiring.direction_target;
+    for (int i = 1; i <= 2; ++i) {
+        cb::Object& lamp = w.create("DirectionLight_" + std::to_string(i), &indicator);
+        lamp.set_local_position({i == 1 ? -0.15f : 0.15f, 0, 0});
+        auto& light = lamp.add<cb::Light>();
+        light.color = i == 1 ? cb::Color{0.2f, 1, 0.3f, 1} : cb::Color{1, 0.25f, 0.2f, 1};
+        light.range = 2;
+        (i == 1 ? detector.DirectionLight_1 : detector.DirectionLight_2) = &light;
+    }
+
+    if (wiring.mission) {
+        // Looking straight down from inside the body: the body's own collider holds the ray's
+        // origin and is passed over, so the ray finds the stop marker under the bus.
+        cb::Object& sensor = w.create("ArrivalSensor", &bus);
+        sensor.set_local_position({0, 1.5f, 0});
+        auto& detector_ray = sensor.add<RayCastControllerScript>();
+        detector_ray.Bus = &bus;
+        detector_ray.GateAnim = &door_animator;
+        detector_ray.pickbarPanel = wiring.progress_panel;
+        detector_ray.pickbar = wiring.progress_bar;
+
+        // Boarding figures walk to the door and vanish into the bus in its trigger.
+        cb::Object& door_trigger = w.create("DoorTrigger", &bus);
+        door_trigger.set_local_position(kDoorSpot + Vec3{0, 1.0f, 0});
+        auto& swallow = door_trigger.add<cb::BoxCollider>();
+        swallow.trigger = true;
+        swallow.size = {1.4f, 2.0f, 1.6f};
+        door_trigger.add<PassengerDisabler>();
+        cb::Object& target = w.create("Target", &bus);
+        target.set_tag("Target");
+        target.set_local_position(kDoorSpot);
+
+        bus.add<PlayerController>();
+    }
+    bus.set_active(false);
+    return bus;
+}
+
+}  // namespace citybus::scenes

@@ -1,0 +1,208 @@
+#include "scenes/driving.h"
+
+#include <array>
+#include <string>
+
+#include "mission/NitroControler.h"
+#include "platform/audio.h"
+#include "platform/curve.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/vehicle.h"
+#include "scenes/interface.h"
+#include "world/LightBehaviorAuto.h"
+#include "world/MapFollowPlayer.h"
+#include "world/NavPng.h"
+#include "world/Rotate_Material.h"
+#include "world/RotatorScript.h"
+
+namespace citybus::scenes {
+
+using cb::Vec3;
+namespace colour = ui::colour;
+
+void build_sun(cb::World& w) {
+    cb::Object& sun = w.create("Sun");
+    sun.set_euler_angles({50, -30, 0});
+    auto& light = sun.add<cb::Light>();
+    light.kind = cb::Light::Kind::directional;
+    light.color = {1.0f, 0.96f, 0.88f, 1};
+    light.intensity = 1.1f;
+}
+
+cb::Object& build_chase_camera(cb::World& w, cb::Object* bus_controls) {
+    cb::Object& rig = w.create("VehicleCamera");
+    rig.set_tag("VehicleCamera");
+    rig.set_position({0, 20, -40});
+    auto& chase = rig.add<cb::VehicleCamera>();
+    chase.BusControls = bus_controls;
+    cb::Object& view = w.create("CameraView", &rig);
+    auto& camera = view.add<cb::Camera>();
+    camera.field_of_view = 60;
+    camera.far_plane = 800;
+    return rig;
+}
+
+namespace {
+
+cb::DriveButton& pedal(cb::World& w, const char* name, cb::Object& panel, ui::Box box, cb::DriveButton::Role role,
+                       const char* label) {
+    cb::Image& img = ui::image(w, name, &panel, box, colour::control);
+    auto& t = img.object().add<cb::Text>();
+    t.text = label;
+    t.font_size = 28;
+    auto& b = img.object().add<cb::DriveButton>();
+    b.role = role;
+    return b;
+}
+
+// The two pedals at the bottom right, in every panel that does not drive by its stick.
+cb::Object& pedals(cb::World& w, cb::Object& panel) {
+    pedal(w, "Brake", panel, {{410, -270}, {120, 120}}, cb::DriveButton::Role::brake, "BRAKE");
+    return pedal(w, "Throttle", panel, {{560, -255}, {120, 170}}, cb::DriveButton::Role::throttle, "GO").object();
+}
+
+}  // namespace
+
+DrivingControls build_driving_controls(cb::World& w) {
+    DrivingControls out;
+    cb::Object& root = ui::element(w, "BusControls", nullptr, ui::kFullScreen);
+    out.root = &root;
+
+    cb::Object& touch = ui::element(w, "touchPanel", &root, ui::kFullScreen);
+    pedal(w, "SteerLeft", touch, {{-560, -270}, {120, 120}}, cb::DriveButton::Role::left, "<");
+    pedal(w, "SteerRight", touch, {{-410, -270}, {120, 120}}, cb::DriveButton::Role::right, ">");
+    pedals(w, touch);
+
+    cb::Object& tilt = ui::element(w, "tiltPanel", &root, ui::kFullScreen);
+    pedals(w, tilt);
+
+    cb::Object& wheel_panel = ui::element(w, "wheelPanel", &root, ui::kFullScreen);
+    ui::image(w, "SteeringWheel", &wheel_panel, {{-470, -200}, {260, 260}}, colour::control, "wheel_round")
+        .object()
+        .add<cb::SteeringWheel>();
+    out.racer = &pedals(w, wheel_panel);
+
+    cb::Object& stick_panel = ui::element(w, "joystickPanel", &root, ui::kFullScreen);
+    ui::image(w, "Joystick", &stick_panel, {{-470, -210}, {220, 220}}, colour::control, "stick_round")
+        .object()
+        .add<cb::Joystick>();
+
+    // The nitro button: pressed and released by the pointer, with its sound and its gauge.
+    cb::Image& nitro_face = ui::image(w, "NitroBtn", &root, {{560, -70}, {110, 110}}, {0.2f, 0.6f, 1.0f, 0.8f}, "nitro_round");
+    cb::Object& nitro = nitro_face.object();
+    nitro.add<cb::Text>().text = "NOS";
+    auto& sound = nitro.add<cb::AudioSource>();
+    sound.clip = "nitro";
+    sound.loop = true;
+    auto& boost = nitro.add<NitroControler>();
+    boost.racer = out.racer;
+    boost.fillBg = &ui::gauge(w, "fillBg", &nitro, {{0, -65}, {110, 12}}, {0.3f, 0.8f, 1.0f, 1});
+
+    cb::Object& selector = w.create("MobileControls");
+    auto& controls = selector.add<cb::MobileControls>();
+    controls.touchPanel = &touch;
+    controls.tiltPanel = &tilt;
+    controls.wheelPanel = &wheel_panel;
+    controls.joystickPanel = &stick_panel;
+    return out;
+}
+
+void build_minimap(cb::World& w, cb::Object* hud) {
+    cb::Object& eye = w.create("MinimapCamera");
+    eye.set_position({0, 150, 0});
+    eye.set_euler_angles({90, 0, 0});  // straight down, north up
+    auto& camera = eye.add<cb::Camera>();
+    camera.orthographic = true;
+    camera.orthographic_size = 70;
+    camera.target_texture = "minimap";
+    camera.depth = -1;
+    eye.add<MapFollowPlayer>();
+
+    cb::Object& marker = w.create("MapMarker");
+    marker.add<NavPng>();
+    cb::Object& arrow = w.create("MarkerArrow", &marker);
+    arrow.set_local_position({0, 8, 0});
+    auto& look = arrow.add<cb::MeshRenderer>();
+    look.size = {5, 0.4f, 8};
+    look.material.color = {0.2f, 0.9f, 1.0f, 1};
+
+    cb::Object& frame = ui::panel(w, "MinimapFrame", hud, {{-110, -130}, {200, 200}, {1, 1}}, colour::bar, true);
+    ui::image(w, "Minimap", &frame, {{0, 0}, {188, 188}}, cb::Color::white(), "minimap");
+}
+
+cb::Object& build_traffic(cb::World& w, const City& city, int max_cars, Vec3 at) {
+    cb::Object& spawner_object = w.create("TrafficSpawner");
+    spawner_object.set_position(at);
+    auto& spawner = spawner_object.add<cb::TrafficSpawner>();
+    spawner.lanes = city.lanes;
+    spawner.maxCars = max_cars;
+    spawner.spawnRadius = 120;
+    spawner.despawnRadius = 170;
+    spawner.minSpawnDistance = 45;
+
+    const std::array<cb::Color, 3> paints{{{0.75f, 0.1f, 0.1f, 1}, {0.15f, 0.35f, 0.75f, 1}, {0.85f, 0.85f, 0.88f, 1}}};
+    for (std::size_t i = 0; i < paints.size(); ++i) {
+        cb::Object& car = w.create("TrafficCar");
+        car.set_tag("TrafficCar");
+        auto& body = car.add<cb::Rigidbody>();
+        body.kinematic = true;
+        body.use_gravity = false;
+        auto& box = car.add<cb::BoxCollider>();
+        box.size = {1.8f, 1.5f, 4.5f};
+        box.center = {0, 0.75f, 0};
+        car.add<cb::TrafficCar>().cruiseSpeed = 30 + 4 * static_cast<float>(i);
+        auto& look = car.add<cb::MeshRenderer>();
+        look.size = {1.8f, 0.9f, 4.5f};
+        look.material.color = paints[i];
+        cb::Object& cabin = w.create("Cabin", &car);
+        cabin.set_local_position({0, 1.1f, -0.3f});
+        auto& cabin_look = cabin.add<cb::MeshRenderer>();
+        cabin_look.size = {1.6f, 0.7f, 2.4f};
+        cabin_look.material.color = {0.12f, 0.16f, 0.2f, 1};
+        car.set_active(false);  // a template: only its copies drive
+        spawner.carTemplates.emplace_back(&car);
+    }
+    return spawner_object;
+}
+
+void build_scenery(cb::World& w, const City& city) {
+    const float kerb = city.plan.road_width * 0.5f + 1.0f;
+    const cb::Curve breath({{0, 0.6f, 0, 0}, {0.5f, 1.0f, 0, 0}, {1, 0.6f, 0, 0}});
+    for (int c = 1; c < city.plan.columns; ++c)
+        for (int r = 1; r < city.plan.rows; ++r) {
+            cb::Object& lamp = w.create("StreetLamp", city.root);
+            lamp.set_position(city.junction(c, r) + Vec3{kerb, 0, kerb});
+            auto& post = lamp.add<cb::MeshRenderer>();
+            post.shape = cb::MeshShape::cylinder;
+            post.size = {0.2f, 6, 0.2f};
+            post.material.color = {0.3f, 0.3f, 0.32f, 1};
+            cb::Object& bulb = w.create("LampLight", &lamp);
+            bulb.set_local_position({0, 6, 0});
+            auto& light = bulb.add<cb::Light>();
+            light.color = {1, 0.9f, 0.7f, 1};
+            light.range = 14;
+            auto& breathe = bulb.add<LightBehaviorAuto>();
+            breathe.LightCurve = breath;
+            breathe.GraphScaleX = 4.0f + static_cast<float>((c + r) % 3);
+            breathe.GraphScaleY = 1;
+        }
+
+    cb::Object& board = w.create("Billboard", city.root);
+    const float corner = city.plan.road_width * 0.5f + city.plan.pavement * 0.5f;  // on a pavement corner
+    board.set_position(city.junction(2, 2) + Vec3{-corner, 7, corner});
+    board.set_euler_angles({0, 45, 0});
+    auto& face = board.add<cb::MeshRenderer>();
+    face.size = {8, 4, 0.3f};
+    face.material.main_texture = "stripes";
+    board.add<Rotate_Material>().speed = 0.2f;
+
+    cb::Object& sign = w.create("SpinningSign", city.root);
+    sign.set_position(city.junction(1, 3) + Vec3{corner, 5, -corner});
+    auto& sign_face = sign.add<cb::MeshRenderer>();
+    sign_face.size = {3, 1.5f, 0.2f};
+    sign_face.material.color = {0.95f, 0.3f, 0.2f, 1};
+    sign.add<RotatorScript>().Speed = 45;
+}
+
+}  // namespace citybus::scenes

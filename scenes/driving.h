@@ -1,0 +1,39 @@
+// The parts every driving scene shares: the sun, the chase camera rig, the on-screen driving
+// controls with their selector and the nitro button, the minimap, the traffic and the scenery
+// that moves by itself.
+#pragma once
+
+#include "platform/core.h"
+#include "platform/traffic.h"
+#include "scenes/city.h"
+
+namespace citybus::scenes {
+
+// A directional light over the city.
+void build_sun(cb::World& world);
+
+// The chase camera rig tagged "VehicleCamera"; its first child is the camera view. It follows the
+// object tagged "Player" and hides `bus_controls` in its boarding view.
+cb::Object& build_chase_camera(cb::World& world, cb::Object* bus_controls);
+
+struct DrivingControls {
+    cb::Object* root = nullptr;    // "BusControls": every driving control, hidden while boarding
+    cb::Object* racer = nullptr;   // the pedal the nitro button releases with itself
+};
+// The on-screen driving controls: the four control panels of MobileControls (touch buttons,
+// tilt, steering wheel, joystick), each with its pedals, and the nitro button; and the selector
+// "MobileControls" that drives the bus from them.
+DrivingControls build_driving_controls(cb::World& world);
+
+// The minimap: a camera high over the bus that draws into the picture "minimap", its frame on
+// the screen, and the map marker that turns with the bus.
+void build_minimap(cb::World& world, cb::Object* hud);
+
+// The traffic spawner "TrafficSpawner" and its car templates (inactive, tagged "TrafficCar",
+// kinematic bodies with a box). Returns the spawner's object.
+cb::Object& build_traffic(cb::World& world, const City& city, int max_cars, cb::Vec3 at);
+
+// Street lamps that breathe, a scrolling advertisement board and a spinning sign.
+void build_scenery(cb::World& world, const City& city);
+
+}  // namespace citybus::scenes
