@@ -6,17 +6,17 @@
 
 #include "runtime/ads/test_ad_networks.h"
 #include "runtime/core/world_state.h"
+#include "runtime/host/configured_device.h"
+#include "runtime/host/recording_log.h"
 #include "runtime/navigation/navigation_system.h"
+#include "runtime/net/remote_settings_service.h"
+#include "runtime/net/web_service.h"
 #include "runtime/physics/physics_system.h"
+#include "runtime/store/sqlite_analytics.h"
+#include "runtime/store/sqlite_prefs.h"
 #include "runtime/traffic/traffic_system.h"
 #include "runtime/tween/tween_system.h"
 #include "runtime/vehicle/vehicle_system.h"
-#include "runtime/host/configured_device.h"
-#include "runtime/host/recording_log.h"
-#include "runtime/net/remote_settings_service.h"
-#include "runtime/net/web_service.h"
-#include "runtime/store/sqlite_analytics.h"
-#include "runtime/store/sqlite_prefs.h"
 
 namespace cb::runtime {
 
@@ -55,6 +55,13 @@ Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
       frame_us_(std::llround(1e6 / (options_.frame_rate > 0 ? options_.frame_rate : 60))) {
     if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
+    // Files named at start are read before anything is opened, so that a bad one ends the start
+    // with nothing in the data directory touched.
+    const AdInventory inventory = options_.ad_inventory ? load_ad_inventory(*options_.ad_inventory) : AdInventory{};
+    std::optional<RemoteTable> start_settings;
+    if (options_.remote_settings_file) {
+        start_settings = read_remote_settings_file(*options_.remote_settings_file);
+    }
     log_ = std::make_unique<RecordingLog>(options_.echo_log);
     device_ = std::make_unique<ConfiguredDevice>(options_.platform, options_.network);
     prefs_ = SqlitePrefs::open(options_.data_dir, *log_);
@@ -64,7 +71,7 @@ Engine::Engine(EngineOptions options)
     if (!analytics_) throw std::runtime_error("no analytics queue can be opened in " + options_.data_dir.string());
     remote_ = std::make_unique<RemoteSettingsService>(
         *log_, options_.remote_settings_url.empty() ? std::filesystem::path{} : options_.data_dir);
-    if (options_.remote_settings_file) remote_->load_file(*options_.remote_settings_file);
+    if (start_settings) remote_->set_file_values(std::move(*start_settings));
     if (!options_.remote_settings_url.empty()) remote_->start_fetch(options_.remote_settings_url, options_.data_dir);
     web_ = std::make_unique<WebService>(*log_, web_options(options_.launch_browser));
 
@@ -80,7 +87,7 @@ Engine::Engine(EngineOptions options)
     install_navigation(*world_);
     install_traffic(*world_);
     install_tweens(*world_);
-    install_test_ad_networks(*world_, options_.ad_inventory ? load_ad_inventory(*options_.ad_inventory) : AdInventory{});
+    install_test_ad_networks(*world_, inventory);
 }
 
 Engine::~Engine() {

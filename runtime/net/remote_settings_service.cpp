@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "runtime/host/log_text.h"
@@ -185,6 +186,21 @@ bool RemoteSettingsService::load_file(const fs::path& path) {
     std::lock_guard lock(mutex_);
     file_layer_ = std::move(*table);
     return true;
+}
+
+RemoteTable read_remote_settings_file(const fs::path& path) {
+    std::string problem;
+    std::optional<std::string> text = read_file(path, problem);
+    std::optional<RemoteTable> table = text ? parse_remote_settings(*text, problem) : std::nullopt;
+    if (!table)
+        throw std::runtime_error("remote settings: " + path.string() + " " +
+                                 (text ? "is malformed (" + problem + ")" : problem));
+    return std::move(*table);
+}
+
+void RemoteSettingsService::set_file_values(RemoteTable values) {
+    std::lock_guard lock(mutex_);
+    file_layer_ = std::move(values);
 }
 
 void RemoteSettingsService::set(std::string_view name, std::string_view value_text) {

@@ -38,6 +38,9 @@ using RemoteTable = std::map<std::string, RemoteValue, std::less<>>;
 // Reads a settings document. Anything but an object whose values are all booleans, integers or
 // strings is malformed: nullopt, with `problem` telling why.
 [[nodiscard]] std::optional<RemoteTable> parse_remote_settings(std::string_view text, std::string& problem);
+// Reads a settings file named at start; throws std::runtime_error naming the file and the
+// problem when it cannot be read or is malformed.
+[[nodiscard]] RemoteTable read_remote_settings_file(const std::filesystem::path& path);
 // The simulator's value words: "true" and "false" are booleans, a decimal integer (optional
 // leading '-') that fits 64 bits is an integer, anything else is text.
 [[nodiscard]] RemoteValue parse_remote_value(std::string_view text);
@@ -71,6 +74,8 @@ public:
     // Replaces the local file's layer. Returns false (one warning, nothing changed) when the file
     // cannot be read or is malformed.
     bool load_file(const std::filesystem::path& path);
+    // Replaces the local file's layer with values already read.
+    void set_file_values(RemoteTable values);
     // Fetches `url` in the background; a good answer replaces the remote layer and is written to
     // `cache_dir`/remote-settings.json. A fetch still running is waited for first. A refused
     // address is one warning at once, and nothing starts.

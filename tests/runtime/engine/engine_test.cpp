@@ -3,6 +3,7 @@
 #include "platform/prefs.h"
 #include "platform/remote_settings.h"
 #include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace cb::test {
 namespace {
@@ -36,6 +37,37 @@ TEST(Engine, RemoteSettingsComeFromTheGivenJson) {
     EXPECT_EQ(h.world().remote().get_int("Android_Priority"), 27);
     EXPECT_EQ(h.world().remote().get_string("CrosPromo_0"), "https://x/y.png");
     EXPECT_EQ(h.world().remote().get_int("Absent"), 0);
+}
+
+// A settings or inventory file named at start that cannot be used ends the start, naming the
+// file, before the data directory is touched.
+TEST(Engine, BadStartFilesEndTheStartWithTheDataDirectoryUntouched) {
+    TempDir dir;
+    write_file(dir.path() / "malformed.json", "{\"Android_Ads\": ");
+    write_file(dir.path() / "list.json", "[1, 2]");
+    struct Case {
+        const char* what;
+        std::function<void(runtime::EngineOptions&)> set;
+        const char* named;
+    };
+    const std::vector<Case> cases{
+        {"missing settings", [&](auto& o) { o.remote_settings_file = dir.path() / "absent.json"; }, "absent.json"},
+        {"malformed settings", [&](auto& o) { o.remote_settings_file = dir.path() / "malformed.json"; }, "malformed.json"},
+        {"settings not an object", [&](auto& o) { o.remote_settings_file = dir.path() / "list.json"; }, "list.json"},
+        {"malformed inventory", [&](auto& o) { o.ad_inventory = dir.path() / "malformed.json"; }, "malformed.json"},
+    };
+    for (const Case& c : cases) {
+        runtime::EngineOptions o;
+        o.data_dir = dir.path() / "data";
+        c.set(o);
+        try {
+            runtime::Engine engine(o);
+            ADD_FAILURE() << c.what << ": the engine started";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "prefs.db")) << c.what;
+    }
 }
 
 TEST(Engine, FrameLengthFollowsTheFrameRate) {
