@@ -1,8 +1,92 @@
-// Placeholder until the scene's own content lands: a stand-in that leads to the main menu.
+// "FreeRoam": the selected bus on the city's roads against a three-minute countdown, with keys to
+// collect, traffic, the chase camera, the driving controls, the minimap and a pause panel. The
+// buses do not burn fuel and carry no mission parts.
+#include <array>
+#include <string>
+
+#include "mission/FreeRoamController.h"
+#include "scenes/ad_layer.h"
 #include "scenes/builders.h"
+#include "scenes/buses.h"
+#include "scenes/city.h"
+#include "scenes/driving.h"
+#include "scenes/free_roam_keys.h"
+#include "scenes/free_roam_parts.h"
+#include "scenes/interface.h"
 
 namespace citybus::scenes {
 
-void build_free_roam(cb::World& world) { build_stand_in(world, kFreeRoam, "a scene still being built"); }
+namespace {
+
+namespace colour = ui::colour;
+using cb::Vec3;
+
+constexpr float kCountdownSeconds = 180;
+constexpr int kTrafficCars = 10;
+
+// Where the bus may start: on the kerb lane of roads spread over the grid (road, fraction).
+struct StartSpot {
+    std::size_t road;
+    float fraction;
+};
+constexpr std::array<StartSpot, 4> kStarts{{{1, 0.4f}, {12, 0.5f}, {27, 0.4f}, {34, 0.6f}}};
+// Where the keys lie: on the roads, so that every one can be driven through.
+constexpr std::array<StartSpot, 6> kKeys{{{3, 0.5f}, {9, 0.5f}, {16, 0.5f}, {22, 0.5f}, {30, 0.5f}, {38, 0.5f}}};
+
+void build_hud(cb::World& w, FreeRoamController& c) {
+    cb::Object& hud = ui::element(w, "HUD", nullptr, ui::kFullScreen);
+    cb::Object& top = ui::panel(w, "TopBar", &hud, {{0, -30}, {560, 56}, {0.5f, 1}}, colour::bar, true);
+    c.timerText = &ui::text(w, "timerText", &top, {{-130, 0}, {260, 48}}, "Time: 03:00", 30);
+    c.keyText = &ui::text(w, "keyText", &top, {{140, 0}, {240, 48}}, "Keys: 0/0", 30, colour::gold);
+    ui::button(w, "Paus", &hud, {{60, -50}, {90, 70}, {0, 1}}, "II", colour::quiet, 32).bind(c, "Button_Click");
+    build_minimap(w, &hud);
+
+    cb::Object& pause = ui::panel(w, "pausPanel", nullptr, ui::kFullScreen, colour::backdrop, false);
+    cb::Object& card = ui::panel(w, "PausCard", &pause, {{0, 0}, {520, 420}}, colour::panel, true);
+    ui::text(w, "PausTitle", &card, {{0, 150}, {480, 60}}, "PAUSED", 48, colour::gold);
+    ui::button(w, "Resume", &card, {{0, 60}, {320, 70}}, "RESUME", colour::go).bind(c, "Button_Click");
+    ui::button(w, "Restart", &card, {{0, -30}, {320, 70}}, "RESTART").bind(c, "Button_Click");
+    ui::button(w, "Home", &card, {{0, -120}, {320, 70}}, "HOME", colour::stop).bind(c, "Button_Click");
+    c.pausPanel = &pause;
+}
+
+}  // namespace
+
+void build_free_roam(cb::World& w) {
+    build_ad_object(w);
+    // The controller comes first so that it has placed and shown the bus by the time the parts
+    // that look for the bus by its tag start.
+    cb::Object& controller_object = w.create("FreeRoamController");
+    auto& controller = controller_object.add<FreeRoamController>();
+    controller.freemode_timer = kCountdownSeconds;
+
+    build_sun(w);
+    const City city = build_city(w);
+    for (const BusModel& model : kBuses) {
+        BusWiring wiring;  // no mission: no fuel burn, no stop markers, no collision watcher
+        controller.cars.emplace_back(&build_drivable_bus(w, model.title, model, wiring));
+    }
+    cb::Object& poses = w.create("StartPoses");
+    for (std::size_t i = 0; i < kStarts.size(); ++i) {
+        const KerbSpot spot = city.kerb_spot(kStarts[i].road, kStarts[i].fraction);
+        cb::Object& pose = w.create("revive_Position_" + std::to_string(i), &poses);
+        pose.set_position(spot.position);
+        pose.set_euler_angles({0, spot.heading, 0});
+        controller.revive_Position.emplace_back(&pose);
+    }
+
+    // The keys start uncollected with every entry into the scene.
+    FreeRoamController::keys = 0;
+    cb::Object& keys = w.create("Keys");
+    for (const StartSpot& k : kKeys) build_key(w, &keys, city.kerb_spot(k.road, k.fraction).position);
+    controller.totalkeys = static_cast<std::int32_t>(kKeys.size());
+
+    const DrivingControls controls = build_driving_controls(w);
+    build_chase_camera(w, controls.root);
+    build_hud(w, controller);
+    cb::Object& traffic = build_traffic(w, city, kTrafficCars, city.junction(2, 2));
+    traffic.add<ride_on_player>();
+    build_scenery(w, city);
+}
 
 }  // namespace citybus::scenes
