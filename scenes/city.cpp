@@ -34,13 +34,23 @@ Vec3 City::junction(int column, int row) const {
     return plan.origin + Vec3{static_cast<float>(column) * plan.block, 0, static_cast<float>(row) * plan.block};
 }
 
-KerbSpot City::kerb_spot(std::size_t road, float fraction) const {
+std::size_t road_along_x(const CityPlan& plan, int column, int row) {
+    return static_cast<std::size_t>(row * plan.columns + column);
+}
+
+std::size_t road_along_z(const CityPlan& plan, int column, int row) {
+    return static_cast<std::size_t>((plan.rows + 1) * plan.columns + column * plan.rows + row);
+}
+
+KerbSpot City::kerb_spot(std::size_t road, float fraction, bool against) const {
     const cb::RoadSegment& r = roads.at(road);
-    const Vec3 along = (r.to - r.from).normalized();
+    const Vec3 from = against ? r.to : r.from;
+    const Vec3 to = against ? r.from : r.to;
+    const Vec3 along = (to - from).normalized();
     const Vec3 right{along.z, 0, -along.x};  // right of the driving direction, Y up
     const float lane = plan.road_width * 0.25f;
     KerbSpot s;
-    s.position = cb::lerp(r.from, r.to, fraction) + right * lane;
+    s.position = cb::lerp(from, to, fraction) + right * lane;
     s.heading = std::atan2(along.x, along.z) * cb::kRadToDeg;
     s.kerb_side = right;
     return s;
@@ -76,11 +86,15 @@ City build_city(cb::World& w, const CityPlan& plan) {
         box(w, root, "Road", a + Vec3{len * 0.5f - plan.road_width * 0.5f, 0.01f, 0}, {len, 0.02f, plan.road_width}, asphalt);
     }
 
-    // A building in every block, standing back from the kerb by the pavement.
+    // A building in every block, standing back from the kerb by the pavement, which is drawn
+    // only: the wheels and the walkers share the ground under it.
     const float inset = plan.road_width * 0.5f + plan.pavement;
     const float footprint = plan.block - 2 * inset;
+    const float paved = plan.block - plan.road_width;
     for (int c = 0; c < plan.columns; ++c)
         for (int r = 0; r < plan.rows; ++r) {
+            box(w, root, "Pavement", city.junction(c, r) + Vec3{plan.block * 0.5f, 0.02f, plan.block * 0.5f},
+                {paved, 0.04f, paved}, {0.62f, 0.62f, 0.6f, 1});
             const float h = building_height(c, r);
             const Vec3 middle = city.junction(c, r) + Vec3{plan.block * 0.5f, h * 0.5f, plan.block * 0.5f};
             cb::Object& b = box(w, root, "Building", middle, {footprint, h, footprint}, {0.6f, 0.58f, 0.55f, 1});

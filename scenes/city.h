@@ -19,6 +19,11 @@ struct CityPlan {
     float pavement = 3;              // kerb to building line
 };
 
+// Where a road of the grid lies in `City::roads`: the roads along +X come first, row by row,
+// then those along +Z, column by column.
+[[nodiscard]] std::size_t road_along_x(const CityPlan& plan, int column, int row);  // (column, row) to (column + 1, row)
+[[nodiscard]] std::size_t road_along_z(const CityPlan& plan, int column, int row);  // (column, row) to (column, row + 1)
+
 // A place on a road where the bus stops: on the right-hand lane, facing along it.
 struct KerbSpot {
     cb::Vec3 position;   // on the lane, at ground level
@@ -35,8 +40,8 @@ struct City {
     // The centre of the junction at grid corner (column, row).
     [[nodiscard]] cb::Vec3 junction(int column, int row) const;
     // A stop on road `index` (see `roads`), `fraction` of the way along it, driving from its
-    // start toward its end.
-    [[nodiscard]] KerbSpot kerb_spot(std::size_t road, float fraction) const;
+    // start toward its end (or, `against` its direction, from its end toward its start).
+    [[nodiscard]] KerbSpot kerb_spot(std::size_t road, float fraction, bool against = false) const;
 };
 
 City build_city(cb::World& world, const CityPlan& plan = {});

@@ -121,8 +121,9 @@ void build_minimap(cb::World& w, cb::Object* hud) {
 
     cb::Object& marker = w.create("MapMarker");
     marker.add<NavPng>();
+    // High over the bus: in the minimap's view, above the chase camera's.
     cb::Object& arrow = w.create("MarkerArrow", &marker);
-    arrow.set_local_position({0, 8, 0});
+    arrow.set_local_position({0, 40, 0});
     auto& look = arrow.add<cb::MeshRenderer>();
     look.size = {5, 0.4f, 8};
     look.material.color = {0.2f, 0.9f, 1.0f, 1};
