@@ -88,7 +88,8 @@ cb::Object& build_menu_garage(MenuBuild& b) {
     bind_menu(right, m, "Rightbtn");
     m.StoreRightbtn = &right.object();
 
-    cb::Object& lock = ui::image(w, "Lock", &garage, {{0, 40}, {120, 120}}, {0.10f, 0.10f, 0.14f, 0.85f}, "round").object();
+    cb::Object& lock =
+        ui::image(w, "Lock", &garage, {{0, 40}, {120, 120}}, {0.10f, 0.10f, 0.14f, 0.85f}, "round").object();
     ui::text(w, "LockText", &lock, {{0, 0}, {120, 40}}, "LOCKED", 24, colour::gold);
     lock.set_active(false);
     m.Lock = &lock;
@@ -101,8 +102,9 @@ cb::Object& build_menu_garage(MenuBuild& b) {
     bind_menu(select, m, "SelectionBtn");
     m.SelectBtn = &select.object();
 
-    bind_menu(ui::button(w, "RewardedVideoBtn", &garage, {{450, -250}, {300, 70}}, "+1000 COINS (VIDEO)", colour::go, 24),
-              m, "ShowRewardedVideo");
+    bind_menu(
+        ui::button(w, "RewardedVideoBtn", &garage, {{450, -250}, {300, 70}}, "+1000 COINS (VIDEO)", colour::go, 24), m,
+        "ShowRewardedVideo");
     bind_menu(ui::button(w, "GarageBackBtn", &garage, {{-520, -290}, {200, 64}}, "BACK", colour::quiet), m,
               "storebackbtn");
 

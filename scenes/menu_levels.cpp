@@ -45,17 +45,18 @@ cb::Object& level_button(MenuBuild& b, cb::Object& panel, int index) {
 cb::Object& build_menu_levels(MenuBuild& b) {
     cb::World& w = b.world;
     Menu_Manager& m = b.menu;
-    cb::Object& panel = ui::panel(w, "LevelSelection_Panel", nullptr, ui::kFullScreen, {0.06f, 0.09f, 0.16f, 0.97f}, false);
+    cb::Object& panel =
+        ui::panel(w, "LevelSelection_Panel", nullptr, ui::kFullScreen, {0.06f, 0.09f, 0.16f, 0.97f}, false);
     m.LevelSelection_Panel = &panel;
     ui::text(w, "LevelSelectionTitle", &panel, {{0, 240}, {600, 50}}, "SELECT LEVEL", 36, colour::gold);
 
-    const std::array<std::vector<cb::Ref<cb::Object>>*, kSeriesCount> arrays{&m.LevelBtn_0, &m.LevelBtn_1, &m.LevelBtn_2,
-                                                                           &m.LevelBtn_3, &m.LevelBtn_4, &m.LevelBtn_5};
+    const std::array<std::vector<cb::Ref<cb::Object>>*, kSeriesCount> arrays{
+        &m.LevelBtn_0, &m.LevelBtn_1, &m.LevelBtn_2, &m.LevelBtn_3, &m.LevelBtn_4, &m.LevelBtn_5};
     for (int k = 0; k < kSeriesCount; ++k) {
         const auto s = static_cast<std::size_t>(k);
         const float x = -500 + 200 * static_cast<float>(k);
-        cb::Button& series =
-            ui::button(w, "LevelSeries" + std::to_string(k), &panel, {{x, 170}, {180, 64}}, "SERIES " + std::to_string(k + 1));
+        cb::Button& series = ui::button(w, "LevelSeries" + std::to_string(k), &panel, {{x, 170}, {180, 64}},
+                                        "SERIES " + std::to_string(k + 1));
         // Child 0: the padlock over a series that needs more stars.
         cb::Object& padlock = ui::image(w, "Padlock", &series.object(), {{0, 0}, {180, 64}}, kLocked).object();
         ui::text(w, "SeriesStars", &padlock, {{0, 0}, {180, 64}}, std::string(kSeriesStars[s]) + " STARS", 22);

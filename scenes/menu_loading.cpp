@@ -47,7 +47,8 @@ void build_menu_loading(MenuBuild& b) {
     breathe.BoomerangColor = true;
 
     // Shown three seconds after the overlay opens: lets the player past a promotion that stays up.
-    cb::Button& go_on = ui::button(w, "TapToContinueBtn", &loading, {{0, -300}, {320, 60}}, "TAP TO CONTINUE", colour::go);
+    cb::Button& go_on =
+        ui::button(w, "TapToContinueBtn", &loading, {{0, -300}, {320, 60}}, "TAP TO CONTINUE", colour::go);
     go_on.object().set_active(false);
     go_on.bind(b.menu, "ClickSound");
     bind_switch(go_on, {}, {&loading});
@@ -64,7 +65,8 @@ void build_menu_ad_settings(MenuBuild& b, cb::Button& opener) {
     ui::text(w, "TestAdsTitle", box, {{0, 125}, {560, 50}}, "AD SETTINGS", 32, colour::gold);
     // Filled two seconds after the panel first opens.
     panel.adscheck = &ui::text(w, "adscheck", box, {{0, 60}, {560, 40}}, "Android_Ads ...", 26);
-    panel.InterstitialPriority = &ui::text(w, "InterstitialPriority", box, {{0, 10}, {560, 40}}, "Android_Priority ...", 26);
+    panel.InterstitialPriority =
+        &ui::text(w, "InterstitialPriority", box, {{0, 10}, {560, 40}}, "Android_Priority ...", 26);
     panel.RewardedPriority =
         &ui::text(w, "RewardedPriority", box, {{0, -40}, {560, 40}}, "Android_RewardedPriority ...", 26);
     cb::Button& close = ui::button(w, "TestAdsCloseBtn", box, {{0, -120}, {200, 60}}, "CLOSE", colour::quiet);

@@ -32,8 +32,8 @@ void slide_in(cb::Object& box, cb::Vec2 at) {
     a.MoveEasy = cb::Ease::out_back;
 }
 
-void total(cb::World& w, cb::Object& bar, cb::Ref<cb::Text>& field, const char* name, const char* caption,
-           float x, cb::Color caption_colour) {
+void total(cb::World& w, cb::Object& bar, cb::Ref<cb::Text>& field, const char* name, const char* caption, float x,
+           cb::Color caption_colour) {
     ui::text(w, std::string(name) + "Caption", &bar, {{x - 60, 0}, {100, 40}}, caption, 22, caption_colour);
     field = &ui::text(w, name, &bar, {{x + 40, 0}, {100, 44}}, "0", 30);
 }
@@ -77,13 +77,14 @@ MainPanel build_menu_main_panel(MenuBuild& b) {
 void wire_menu_main_panel(MenuBuild& b, const MainPanel& buttons, cb::Object& garage, cb::Object& levels,
                           cb::Object& settings, cb::Object& exit) {
     cb::Object* main = b.menu.MainMenu_Panel.get();
-    const std::array<std::pair<cb::Button*, cb::Object*>, 2> swaps{{{buttons.play, &garage}, {buttons.levels, &levels}}};
+    const std::array<std::pair<cb::Button*, cb::Object*>, 2> swaps{
+        {{buttons.play, &garage}, {buttons.levels, &levels}}};
     for (const auto& [button, opened] : swaps) {
         button->bind(b.menu, "ClickSound");
         bind_switch(*button, {opened}, {main});
     }
-    for (const auto& [button, opened] : std::array<std::pair<cb::Button*, cb::Object*>, 2>{
-             {{buttons.settings, &settings}, {buttons.exit, &exit}}}) {
+    for (const auto& [button, opened] :
+         std::array<std::pair<cb::Button*, cb::Object*>, 2>{{{buttons.settings, &settings}, {buttons.exit, &exit}}}) {
         button->bind(b.menu, "ClickSound");
         bind_switch(*button, {opened}, {});
     }
@@ -136,7 +137,8 @@ SettingsPanel build_menu_settings(MenuBuild& b) {
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const float x = -285 + 190 * static_cast<float>(i);
-        cb::Image& hover = ui::image(w, "Control_Hover" + std::to_string(i), box, {{x, 35}, {178, 80}}, colour::highlight);
+        cb::Image& hover =
+            ui::image(w, "Control_Hover" + std::to_string(i), box, {{x, 35}, {178, 80}}, colour::highlight);
         hover.object().set_active(false);
         m.Control_Hover.emplace_back(&hover);
         bind_menu(ui::button(w, mode_names[k], box, {{x, 35}, {160, 62}}, mode_labels[k], colour::button, 22), m,
@@ -153,14 +155,16 @@ SettingsPanel build_menu_settings(MenuBuild& b) {
     ui::text(w, "PrivacyNotice", box, {{-110, -150}, {520, 60}},
              "We keep your progress and settings on this device. Read the privacy policy above.", 20);
     cb::Button& accept = ui::button(w, "PrivacyAcceptBtn", box, {{270, -150}, {180, 56}}, "ACCEPT", colour::go);
-    cb::Object& accepted = ui::text(w, "PrivacyAccepted", box, {{270, -150}, {180, 56}}, "ACCEPTED", 26, colour::go).object();
+    cb::Object& accepted =
+        ui::text(w, "PrivacyAccepted", box, {{270, -150}, {180, 56}}, "ACCEPTED", 26, colour::go).object();
     accepted.set_active(false);
     bind_menu(accept, m, "PrivacyPolicyAcceptbtn");
     bind_switch(accept, {&accepted}, {&accept.object()});
 
     SettingsPanel settings;
     settings.panel = &layer;
-    settings.ad_settings = &ui::button(w, "AdSettingsBtn", box, {{-270, -235}, {200, 50}}, "AD SETTINGS", colour::quiet, 20);
+    settings.ad_settings =
+        &ui::button(w, "AdSettingsBtn", box, {{-270, -235}, {200, 50}}, "AD SETTINGS", colour::quiet, 20);
     cb::Button& close = ui::button(w, "SettingsCloseBtn", box, {{270, -235}, {200, 56}}, "CLOSE");
     close.bind(m, "ClickSound");
     bind_switch(close, {}, {&layer});
