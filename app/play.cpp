@@ -5,11 +5,16 @@
 #include <net/if.h>
 #include <stdlib.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "runtime/ads/test_ad_networks.h"
@@ -73,6 +78,27 @@ std::unique_ptr<cb::render::Window> open_window(const PlayOptions& o, std::ostre
         err << "citybus play: " << e.what() << '\n';
         return nullptr;
     }
+}
+
+// Seconds since this process started (the kernel's record of it, so the loading of the program
+// and its libraries counts too); -1 when the system does not say.
+double seconds_since_process_start() {
+    std::ifstream file("/proc/self/stat");
+    std::string line;
+    if (!std::getline(file, line)) return -1;
+    // The name in parentheses may hold blanks: the fields are counted after its closing one.
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(line.substr(name_end + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    unsigned long long start_ticks = 0;
+    timespec now{};
+    if (!(fields >> start_ticks) || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+           static_cast<double>(start_ticks) / ticks_per_second;
 }
 
 void apply_screen_sleep(const cb::Device& device) {
@@ -154,12 +180,17 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     apply_screen_sleep(world.device());
 
     world.load_scene(options.scene);
+    // A screenshot run steps the game a fixed frame at a time, as the simulator does, so the
+    // picture shows the same moment of the game however fast the machine draws; a played run
+    // follows the real time that passed.
+    const bool fixed_frames = options.screenshot.has_value();
     Clock clock;
     long frames = 0;
     int status = 0;
     bool running = true;
-    // The first frame switches to the first scene; it counts a nominal sixtieth of a second.
-    std::int64_t frame_us = 16'667;
+    std::string scene_on_screen;
+    // The first frame switches to the first scene; it counts a nominal frame.
+    std::int64_t frame_us = engine->frame_us();
     clock.lap_us();
     while (running) {
         SDL_Event event;
@@ -191,6 +222,15 @@ int run_play(const PlayOptions& options, std::ostream& err) {
         }
 
         screen.draw(world);
+        if (world.scene_name() != scene_on_screen) {
+            // How long a scene takes to reach the screen, counted to its first frame drawn.
+            scene_on_screen = world.scene_name();
+            window->finish();
+            char line[200];
+            std::snprintf(line, sizeof line, "citybus play: \"%s\" on screen %.0f ms after the start\n",
+                          scene_on_screen.c_str(), seconds_since_process_start() * 1000);
+            err << line;
+        }
         if (options.screenshot && world.real_clock_us() >= after_us) {
             std::string error;
             if (!cb::render::save_png(window->read_pixels(), *options.screenshot, error)) {
@@ -200,7 +240,8 @@ int run_play(const PlayOptions& options, std::ostream& err) {
             break;
         }
         window->present();
-        frame_us = std::clamp<std::int64_t>(clock.lap_us(), 1, kLongestFrameUs);
+        const std::int64_t passed_us = clock.lap_us();
+        frame_us = fixed_frames ? engine->frame_us() : std::clamp<std::int64_t>(passed_us, 1, kLongestFrameUs);
     }
     const double wall = clock.seconds_since_start();
     char line[160];

@@ -4,6 +4,11 @@
 // are made, the world runs one frame of the real time that passed (SDL's clock, integer
 // microseconds), the sources are mixed, and the frame is drawn. Without a sound device the game
 // runs silent; with --screenshot and no display it draws offscreen.
+//
+// A screenshot run steps the game by fixed frames (60 a second) instead of the real time, so
+// `after_seconds` and the clicks' times are seconds of the game's run whatever the machine's
+// speed, and the run takes only as long as drawing those frames does. The game's run clock does
+// not follow the time scale, so a paused screen is still reached.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +27,7 @@ namespace citybus::app {
 // A press of a button at a moment of the run, as a player's tap would make it.
 struct ScriptedClick {
     std::string button;   // the object's name
-    double at_seconds = 0;  // real seconds since the game started
+    double at_seconds = 0;  // seconds of the game's run since it started
 };
 
 struct PlayOptions {

@@ -36,7 +36,7 @@ namespace {
 // The entry points the renderer calls that GLEW may leave unset when it stops early.
 bool core_entry_points_loaded() {
     return glGenVertexArrays && glCreateShader && glGenFramebuffers && glBufferData && glUniformMatrix4fv &&
-           glGenerateMipmap && glBlitFramebuffer;
+           glGenerateMipmap && glBlitFramebuffer && glFenceSync && glClientWaitSync && glDeleteSync;
 }
 
 }  // namespace
@@ -84,6 +84,7 @@ Window::Window(const WindowOptions& options) {
 }
 
 Window::~Window() {
+    if (in_flight_) glDeleteSync(static_cast<GLsync>(in_flight_));
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -135,6 +136,19 @@ Pixels Window::read_pixels() const {
     return p;
 }
 
-void Window::present() { SDL_GL_SwapWindow(window_); }
+void Window::present() {
+    SDL_GL_SwapWindow(window_);
+    constexpr GLuint64 kLongestWaitNs = 1'000'000'000;
+    GLsync shown = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (in_flight_) {
+        auto* before = static_cast<GLsync>(in_flight_);
+        glClientWaitSync(before, GL_SYNC_FLUSH_COMMANDS_BIT, kLongestWaitNs);
+        glDeleteSync(before);
+    }
+    glFlush();
+    in_flight_ = shown;
+}
+
+void Window::finish() { glFinish(); }
 
 }  // namespace cb::render

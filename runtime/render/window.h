@@ -68,11 +68,18 @@ public:
 
     // The frame drawn so far (before present()).
     [[nodiscard]] Pixels read_pixels() const;
+    // Shows the frame, then waits until the frame before it is drawn. A driver that does not wait
+    // for the display (offscreen, no vsync, a software renderer) would otherwise take frames far
+    // faster than it draws them and fall seconds behind; one frame in flight keeps the drawing
+    // and the next frame's work overlapping.
     void present();
+    // Waits until everything asked of GL so far is drawn.
+    void finish();
 
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    void* in_flight_ = nullptr;  // the fence after the frame last shown
 };
 
 }  // namespace cb::render
