@@ -78,12 +78,14 @@ City build_city(cb::World& w, const CityPlan& plan) {
     for (int c = 0; c <= plan.columns; ++c) {
         const Vec3 a = city.junction(c, 0);
         const float len = static_cast<float>(plan.rows) * plan.block + plan.road_width;
-        box(w, root, "Road", a + Vec3{0, 0.01f, len * 0.5f - plan.road_width * 0.5f}, {plan.road_width, 0.02f, len}, asphalt);
+        box(w, root, "Road", a + Vec3{0, 0.01f, len * 0.5f - plan.road_width * 0.5f}, {plan.road_width, 0.02f, len},
+            asphalt);
     }
     for (int r = 0; r <= plan.rows; ++r) {
         const Vec3 a = city.junction(0, r);
         const float len = static_cast<float>(plan.columns) * plan.block + plan.road_width;
-        box(w, root, "Road", a + Vec3{len * 0.5f - plan.road_width * 0.5f, 0.01f, 0}, {len, 0.02f, plan.road_width}, asphalt);
+        box(w, root, "Road", a + Vec3{len * 0.5f - plan.road_width * 0.5f, 0.01f, 0}, {len, 0.02f, plan.road_width},
+            asphalt);
     }
 
     // A building in every block, standing back from the kerb by the pavement, which is drawn

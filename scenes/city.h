@@ -16,13 +16,15 @@ struct CityPlan {
     int rows = 4;                    // blocks along +Z
     float block = 50;                // metres between road centre lines
     float road_width = 10;
-    float pavement = 3;              // kerb to building line
+    float pavement = 3;  // kerb to building line
 };
 
 // Where a road of the grid lies in `City::roads`: the roads along +X come first, row by row,
 // then those along +Z, column by column.
-[[nodiscard]] std::size_t road_along_x(const CityPlan& plan, int column, int row);  // (column, row) to (column + 1, row)
-[[nodiscard]] std::size_t road_along_z(const CityPlan& plan, int column, int row);  // (column, row) to (column, row + 1)
+[[nodiscard]] std::size_t road_along_x(const CityPlan& plan, int column,
+                                       int row);  // (column, row) to (column + 1, row)
+[[nodiscard]] std::size_t road_along_z(const CityPlan& plan, int column,
+                                       int row);  // (column, row) to (column, row + 1)
 
 // A place on a road where the bus stops: on the right-hand lane, facing along it.
 struct KerbSpot {

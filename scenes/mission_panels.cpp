@@ -45,7 +45,8 @@ MissionHud build_mission_hud(cb::World& w, GamePlayController& mission) {
 
     cb::Object& coins = ui::panel(w, "CoinBar", &root, {{-350, -50}, {200, 56}, {1, 1}}, colour::bar, true);
     ui::image(w, "CoinIcon", &coins, {{-70, 0}, {36, 36}}, colour::gold, "coin_round");
-    mission.TotalCoinsText_Topbar = &ui::text(w, "TotalCoinsText_Topbar", &coins, {{25, 0}, {140, 50}}, "0", 30, colour::gold);
+    mission.TotalCoinsText_Topbar =
+        &ui::text(w, "TotalCoinsText_Topbar", &coins, {{25, 0}, {140, 50}}, "0", 30, colour::gold);
 
     cb::Object& fuel = ui::panel(w, "FuelHud", &root, {{170, -125}, {300, 44}, {0, 1}}, colour::bar, true);
     ui::text(w, "FuelLabel", &fuel, {{-110, 0}, {70, 40}}, "FUEL", 22);
@@ -81,11 +82,12 @@ void build_mission_panels(cb::World& w, GamePlayController& mission) {
     constexpr std::array<const char*, 4> modes{{"BUTTONS", "TILT", "WHEEL", "STICK"}};
     for (int i = 0; i < 4; ++i) {
         const cb::Vec2 at{-195.0f + 130.0f * static_cast<float>(i), -165};
-        cb::Image& hover = ui::image(w, "Control_Hover" + std::to_string(i), &pause, {at, {124, 64}}, colour::highlight);
+        cb::Image& hover =
+            ui::image(w, "Control_Hover" + std::to_string(i), &pause, {at, {124, 64}}, colour::highlight);
         hover.object().set_active(false);
         mission.Control_Hover.emplace_back(&hover);
-        cb::Button& b = ui::button(w, std::string("Control") + modes[static_cast<std::size_t>(i)], &pause, {at, {112, 52}},
-                                   modes[static_cast<std::size_t>(i)], colour::quiet, 20);
+        cb::Button& b = ui::button(w, std::string("Control") + modes[static_cast<std::size_t>(i)], &pause,
+                                   {at, {112, 52}}, modes[static_cast<std::size_t>(i)], colour::quiet, 20);
         b.bind(mission, "carControll_Setter", i);
     }
 

@@ -48,7 +48,7 @@ constexpr std::array<StopPlace, 6> kDropPlaces{{
     {false, 2, 3, false},
 }};
 constexpr int kFixedLevels = 3;
-constexpr int kCandidates = 6;         // waiting figures per pick-up point, of which 2 to 4 come
+constexpr int kCandidates = 6;                   // waiting figures per pick-up point, of which 2 to 4 come
 constexpr int kFixedLevelLeaving = kCandidates;  // a template for every candidate index, all of which leave
 
 constexpr float kStopAlong = 0.55f;   // where the marker lies along its road
@@ -56,7 +56,8 @@ constexpr float kStartAlong = 0.24f;  // where the bus starts, behind the pick-u
 const Vec3 kMarkerSize{3.0f, 0.1f, 12.0f};
 
 KerbSpot spot_of(const City& city, const StopPlace& p, float fraction) {
-    const std::size_t road = p.along_x ? road_along_x(city.plan, p.column, p.row) : road_along_z(city.plan, p.column, p.row);
+    const std::size_t road =
+        p.along_x ? road_along_x(city.plan, p.column, p.row) : road_along_z(city.plan, p.column, p.row);
     return city.kerb_spot(road, fraction, p.against);
 }
 
@@ -66,8 +67,8 @@ Vec3 beside(const KerbSpot& s, float side, float ahead) {
     return s.position + s.kerb_side * side + along * ahead;
 }
 
-cb::Object& drawn(cb::World& w, const char* name, cb::Object& parent, Vec3 at, float heading, Vec3 size, cb::Color colour,
-                  cb::MeshShape shape = cb::MeshShape::box) {
+cb::Object& drawn(cb::World& w, const char* name, cb::Object& parent, Vec3 at, float heading, Vec3 size,
+                  cb::Color colour, cb::MeshShape shape = cb::MeshShape::box) {
     cb::Object& o = w.create(name, &parent);
     o.set_position(at);
     o.set_euler_angles({0, heading, 0});
@@ -80,8 +81,10 @@ cb::Object& drawn(cb::World& w, const char* name, cb::Object& parent, Vec3 at, f
 
 // The painted stop marker the arrival detector looks for: its forward axis is the heading the bus
 // must stop with.
-void stop_marker(cb::World& w, cb::Object& point, const KerbSpot& s, const char* name, const char* tag, cb::Color paint) {
-    cb::Object& m = drawn(w, name, point, s.position + Vec3{0, 0.05f, 0}, s.heading, {2.9f, 0.02f, kMarkerSize.z - 0.4f}, paint);
+void stop_marker(cb::World& w, cb::Object& point, const KerbSpot& s, const char* name, const char* tag,
+                 cb::Color paint) {
+    cb::Object& m =
+        drawn(w, name, point, s.position + Vec3{0, 0.05f, 0}, s.heading, {2.9f, 0.02f, kMarkerSize.z - 0.4f}, paint);
     m.set_tag(tag);
     auto& area = m.add<cb::BoxCollider>();
     area.trigger = true;
@@ -131,17 +134,18 @@ void route_swap(cb::World& w, cb::Object& point, const KerbSpot& s) {
     trigger.size = {4.5f, 3.0f, 8.0f};
     trigger.center = {0, 1.5f, 0};
     auto& swap = volume.add<RoutOnOff>();
-    cb::Object& inside = drawn(w, "Rout_1", point, beside(s, 3.4f, -12) + Vec3{0, 2.2f, 0}, s.heading, {0.1f, 1.0f, 1.6f},
-                               {1.0f, 0.55f, 0.1f, 1});
-    cb::Object& outside = drawn(w, "Rout_2", point, beside(s, 3.4f, -20) + Vec3{0, 2.2f, 0}, s.heading, {0.1f, 1.0f, 1.6f},
-                                {0.2f, 0.5f, 0.95f, 1});
+    cb::Object& inside = drawn(w, "Rout_1", point, beside(s, 3.4f, -12) + Vec3{0, 2.2f, 0}, s.heading,
+                               {0.1f, 1.0f, 1.6f}, {1.0f, 0.55f, 0.1f, 1});
+    cb::Object& outside = drawn(w, "Rout_2", point, beside(s, 3.4f, -20) + Vec3{0, 2.2f, 0}, s.heading,
+                                {0.1f, 1.0f, 1.6f}, {0.2f, 0.5f, 0.95f, 1});
     inside.set_active(false);
     swap.Rout_1 = &inside;
     swap.Rout_2 = &outside;
 }
 
 // A pick-up point: its group of candidates, marker, gate, route swap and shelter.
-cb::Object& pick_up_point(cb::World& w, const City& city, const StopPlace& place, std::string name, cb::Object* parent) {
+cb::Object& pick_up_point(cb::World& w, const City& city, const StopPlace& place, std::string name,
+                          cb::Object* parent) {
     const KerbSpot s = spot_of(city, place, kStopAlong);
     cb::Object& point = w.create(std::move(name), parent);
     point.set_position(s.position);

@@ -70,7 +70,8 @@ void build_fuel_stations(cb::World& w, const City& city, GamePlayController& mis
     const FuelPopups popups = build_popups(w, mission);
     for (std::size_t i = 0; i < kStations.size(); ++i) {
         const StationPlace& p = kStations[i];
-        const std::size_t road = p.along_x ? road_along_x(city.plan, p.column, p.row) : road_along_z(city.plan, p.column, p.row);
+        const std::size_t road =
+            p.along_x ? road_along_x(city.plan, p.column, p.row) : road_along_z(city.plan, p.column, p.row);
         const KerbSpot s = city.kerb_spot(road, kStationAlong);
         const Vec3 kerb = s.kerb_side;
 

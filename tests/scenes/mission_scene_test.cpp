@@ -1,0 +1,377 @@
+// The mission scene as the game builds it: each level's points and the stored bus, every stop on
+// a kerb lane of the city, a mission played from the pick-up to the paid result, a station that
+// sells fuel, the pause panel's buttons, and the two ways a mission fails.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mission/FuelSystem.h"
+#include "mission/GamePlayController.h"
+#include "mission/PassengerController.h"
+#include "mission/Passenger_Out.h"
+#include "platform/physics.h"
+#include "platform/traffic.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+#include "scenes/buses.h"
+#include "scenes/scenes.h"
+#include "support/harness.h"
+
+namespace {
+
+using cb::Object;
+using cb::Vec3;
+using citybus::scenes::kBuses;
+
+float ground_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Degrees between two directions on the ground plane.
+float heading_difference(Vec3 a, Vec3 b) {
+    const float d = std::atan2(a.x, a.z) - std::atan2(b.x, b.z);
+    return std::abs(std::remainder(d, 2 * std::numbers::pi_v<float>)) * cb::kRadToDeg;
+}
+
+struct MissionScene : ::testing::Test {
+    cb::test::Harness h;
+    cb::World& w = h.world();
+
+    MissionScene() { citybus::scenes::register_all(w); }
+
+    void start(int level, int bus = 0, int coins = 0) {
+        GamePlayController::isWin = false;
+        h.prefs().set_int("Level", level);
+        h.prefs().set_int("WeaponNo", bus);
+        h.prefs().set_int("TotalCoins", coins);
+        h.load("Scene_01");
+        h.frames(1);
+    }
+    GamePlayController& mission() {
+        GamePlayController* c = GamePlayController::instance.get();
+        if (!c) throw std::runtime_error("no mission controller");
+        return *c;
+    }
+    // Any object of the scene, active or not.
+    Object& named(std::string_view name) {
+        for (Object* o : w.objects())
+            if (o->name() == name) return *o;
+        throw std::runtime_error("no object named " + std::string(name));
+    }
+    Object& bus() {
+        Object* b = w.find_with_tag("Player");
+        if (!b) throw std::runtime_error("no active bus");
+        return *b;
+    }
+    cb::VehicleController& vehicle() { return *bus().get<cb::VehicleController>(); }
+    std::vector<Object*> active_tagged(std::string_view tag) { return w.find_all_with_tag(tag); }
+
+    // As the simulator's place-bus does: on the target's spot, at rest, facing its way.
+    void place_bus_on(const Object& target) {
+        Object& b = bus();
+        const Vec3 p = target.position();
+        b.set_position({p.x, b.position().y, p.z});
+        b.set_rotation(cb::Quat::euler(0, target.euler_angles().y, 0));
+        if (auto* body = b.get<cb::Rigidbody>()) {
+            body->set_velocity({});
+            body->set_angular_velocity({});
+        }
+        h.frames(1);
+    }
+    template <class F>
+    bool run_until(F done, double limit) {
+        const double end = w.game_clock() + limit;
+        while (!done()) {
+            if (w.game_clock() > end) return false;
+            h.frames(1);
+        }
+        return true;
+    }
+    // The nearest traffic lane to `p`, and its driving direction there.
+    struct NearestLane {
+        float distance = std::numeric_limits<float>::infinity();
+        Vec3 direction;
+    };
+    NearestLane nearest_lane(Vec3 p) {
+        NearestLane best;
+        const auto* graph = w.find_component<cb::LaneGraph>();
+        if (!graph) throw std::runtime_error("no lanes");
+        for (const auto& lane : graph->lanes) {
+            if (lane.junction >= 0) continue;
+            const float d = cb::distance_to_lane(lane, p);
+            if (d < best.distance) {
+                best.distance = d;
+                float along = 0;
+                float closest = std::numeric_limits<float>::infinity();
+                for (float s = 0; s <= cb::lane_length(lane); s += 0.5f)
+                    if (const float e = cb::distance(cb::lane_point(lane, s), p); e < closest) {
+                        closest = e;
+                        along = s;
+                    }
+                best.direction = cb::lane_direction(lane, along);
+            }
+        }
+        return best;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// What each level shows
+
+TEST_F(MissionScene, EachLevelShowsItsPointsAndTheStoredBusAtItsStart) {
+    // Levels 0 to 2 are the fixed ones; 3 draws random points (two seeds' worth of draws).
+    for (const int level : {0, 1, 2, 3, 3}) {
+        for (int b = 0; b < static_cast<int>(kBuses.size()); ++b) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", bus " + std::to_string(b));
+            start(level, b);
+            GamePlayController& m = mission();
+            ASSERT_EQ(m.Buses.size(), kBuses.size());
+            const std::vector<Object*> buses = active_tagged("Player");
+            ASSERT_EQ(buses.size(), 1u) << "only the stored bus is out";
+            EXPECT_EQ(buses.front(), m.Buses[static_cast<std::size_t>(b)].get());
+            const int start_index = level < 3 ? level : m.Random_PickValue;
+            EXPECT_LT(
+                ground_distance(bus().position(), m.spawnPoint[static_cast<std::size_t>(start_index)]->position()),
+                0.5f);
+            EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
+            EXPECT_TRUE(vehicle().fuelConsumption);
+            EXPECT_FLOAT_EQ(vehicle().fuelTankCapacity, 62);
+            EXPECT_NEAR(vehicle().fuelTank, 45, 0.1f);
+            EXPECT_EQ(w.find("TrafficSpawner")->parent(), &bus());
+
+            for (std::size_t i = 0; i < m.Levels.size(); ++i)
+                EXPECT_EQ(m.Levels[i]->active_self(), static_cast<int>(i) == level) << "level object " << i;
+            for (std::size_t i = 0; i < m.PickPoint.size(); ++i)
+                EXPECT_EQ(m.PickPoint[i]->active_self(), level >= 3 && static_cast<int>(i) == m.Random_PickValue);
+            const std::vector<Object*> pick_markers = active_tagged("FrontTrigger");
+            ASSERT_EQ(pick_markers.size(), 1u) << "one pick-up stop to drive to";
+            EXPECT_TRUE(active_tagged("OutTrigger").empty()) << "the drop-off waits for the passengers";
+            ASSERT_NE(PassengerController::instance.get(), nullptr);
+            const PassengerController& group = *PassengerController::instance;
+            EXPECT_EQ(pick_markers.front()->parent(), &group.object());
+            EXPECT_GE(group.TotolPassenger, 2);
+            EXPECT_LE(group.TotolPassenger, 4);
+            int waiting = 0;
+            for (const auto& a : group.Passenger_Array) waiting += a->object().active_self();
+            EXPECT_EQ(waiting, group.TotolPassenger);
+            if (level >= 3) {
+                EXPECT_EQ(m.OutPoint.get(), m.DropPoint[static_cast<std::size_t>(m.Random_DropValue)].get());
+                EXPECT_NE(m.Random_DropValue, m.Random_PickValue);
+            } else {
+                EXPECT_EQ(group.OutPoint->parent(), m.Levels[static_cast<std::size_t>(level)].get());
+            }
+        }
+    }
+}
+
+TEST_F(MissionScene, EveryStopLiesOnAKerbLaneFacingAlongItWithItsPeopleOnThePavement) {
+    start(0);
+    int pick = 0;
+    int drop = 0;
+    for (Object* o : w.objects()) {
+        const bool is_pick = o->tag() == "FrontTrigger";
+        if (!is_pick && o->tag() != "OutTrigger") continue;
+        (is_pick ? pick : drop) += 1;
+        SCOPED_TRACE(o->parent()->name());
+        const NearestLane lane = nearest_lane(o->position());
+        EXPECT_LT(lane.distance, 0.3f) << "on the lane the autopilot drives";
+        EXPECT_LT(heading_difference(o->forward(), lane.direction), 2.0f) << "facing the way the lane runs";
+        // The lane's right-hand side is the kerb: that is where the passengers stand and leave.
+        const Vec3 kerb{lane.direction.z, 0, -lane.direction.x};
+        Object* point = o->parent();
+        if (is_pick) {
+            for (int k = 0; k < 6; ++k) {
+                const Object& figure = *point->find_child("Passenger" + std::to_string(k));
+                const float side = cb::dot(figure.position() - o->position(), kerb);
+                EXPECT_GT(side, 3.5f) << "on the pavement, beside the door";
+                EXPECT_LT(side, 5.2f) << "before the building line";
+            }
+        } else {
+            const float side = cb::dot(point->find_child("LeavingSpot")->position() - o->position(), kerb);
+            EXPECT_GT(side, 3.0f);
+        }
+    }
+    EXPECT_EQ(pick, 3 + 6) << "three fixed levels and six random pick-up points";
+    EXPECT_EQ(drop, 3 + 6);
+    // Each start pose stands on its pick-up point's lane, behind the marker, facing it.
+    GamePlayController& m = mission();
+    ASSERT_EQ(m.spawnPoint.size(), m.PickPoint.size());
+    for (std::size_t i = 0; i < m.spawnPoint.size(); ++i) {
+        const Object& start_pose = *m.spawnPoint[i];
+        const Object& marker = *m.PickPoint[i]->find_child("PickMarker");
+        EXPECT_LT(nearest_lane(start_pose.position()).distance, 0.3f);
+        const Vec3 ahead = marker.position() - start_pose.position();
+        EXPECT_LT(heading_difference(start_pose.forward(), ahead), 2.0f) << "start " << i;
+    }
+    int stations = 0;
+    for (Object* o : w.objects())
+        if (o->tag() == "FuelStation") {
+            ++stations;
+            EXPECT_LT(nearest_lane(o->position()).distance, 0.3f) << o->name();
+        }
+    EXPECT_GE(stations, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A mission from start to result
+
+TEST_F(MissionScene, AMissionIsPlayedFromThePickUpToThePaidResult) {
+    for (const int level : {0, 3}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        PassengerController::CanOutPoint_Enable = false;
+        start(level, 2, 500);
+        const PassengerController& group = *PassengerController::instance;
+        const int size = group.TotolPassenger;
+
+        place_bus_on(*active_tagged("FrontTrigger").front());
+        ASSERT_TRUE(run_until([&] { return PassengerController::CanOutPoint_Enable; }, 20)) << "the group boards";
+        EXPECT_TRUE(named("BusControls").active_self()) << "the bus is given back";
+        h.frames(2);
+        const std::vector<Object*> drop_markers = active_tagged("OutTrigger");
+        ASSERT_EQ(drop_markers.size(), 1u);
+        const auto* line = named("GuideLine").get<cb::LineRenderer>();
+        EXPECT_TRUE(line->enabled()) << "the guide shows the way";
+        ASSERT_GE(line->points.size(), 2u);
+        EXPECT_LT(ground_distance(line->points.back(), drop_markers.front()->position()), 1.0f);
+
+        place_bus_on(*drop_markers.front());
+        ASSERT_TRUE(run_until([&] { return GamePlayController::isWin; }, 20)) << "the passengers leave";
+        ASSERT_TRUE(run_until([&] { return named("CompletePanel").active_self(); }, 3));
+        const int seconds = static_cast<int>(mission().stuntmode_timer);
+        ASSERT_GT(seconds, 0);
+        const int reward = (level < 3 ? 1100000 : 1750000) / seconds;
+        EXPECT_EQ(h.prefs().get_int("TotalCoins"), 500 + reward);
+        EXPECT_EQ(named("TotalCoins_winpanel").get<cb::Text>()->text, std::to_string(reward));
+        EXPECT_EQ(named("TotalPassenger").get<cb::Text>()->text, std::to_string(size));
+        EXPECT_EQ(h.prefs().get_int("Level"), level < 3 ? level + 1 : 3);
+        EXPECT_TRUE(named("TotalTextPanel").active_self());
+        EXPECT_FALSE(named("failPanel").active_self());
+        EXPECT_TRUE(h.click("Next"));
+        h.frames(1);
+        EXPECT_EQ(w.scene_name(), "MainMenu");
+    }
+}
+
+TEST_F(MissionScene, AStationSellsFuelForCoinsUntilTheTankIsFull) {
+    start(0, 0, 5000);
+    Object& station = *active_tagged("FuelStation").front();
+    place_bus_on(station);
+    ASSERT_TRUE(run_until([&] { return named("FuelPopup").active_self(); }, 3)) << "a slow bus is offered fuel";
+    EXPECT_TRUE(bus().get<cb::Rigidbody>()->kinematic) << "held at the pump";
+    const float before = vehicle().fuelTank;
+    // Every active station pours while the refuelling lasts: 2 litres and 3 coins (at 60 frames a
+    // second) a frame's worth each.
+    const auto pouring = static_cast<float>(active_tagged("FuelStation").size());
+    ASSERT_GE(pouring, 2);
+    ASSERT_TRUE(h.click("FuelOkButton"));
+    h.seconds(1);
+    EXPECT_NEAR(vehicle().fuelTank - before, 2 * pouring, 0.3f);
+    EXPECT_NEAR(h.prefs().get_int("TotalCoins"), 5000 - 180 * pouring, 10 * pouring);
+    EXPECT_FALSE(named("FuelOkButton").get<cb::Button>()->interactable);
+
+    ASSERT_TRUE(run_until([&] { return !station.active_self(); }, 15)) << "the full tank retires the station";
+    EXPECT_NEAR(vehicle().fuelTank, 62, 0.1f);
+    EXPECT_FALSE(named("FuelPopup").active_self());
+    EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
+    EXPECT_FALSE(mission().isFuelTrigger);
+    const int paid = 5000 - h.prefs().get_int("TotalCoins");
+    EXPECT_NEAR(paid, (62 - before) * 90, 150) << "about 90 coins a litre at 60 frames a second";
+}
+
+TEST_F(MissionScene, CancellingAtAStationClosesThePopUpAndGivesTheBusBack) {
+    start(1, 0, 5000);
+    place_bus_on(*active_tagged("FuelStation").front());
+    ASSERT_TRUE(run_until([&] { return named("FuelPopup").active_self(); }, 3));
+    ASSERT_TRUE(h.click("FuelCancel"));
+    EXPECT_FALSE(named("FuelPopup").active_self());
+    EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
+    h.seconds(1);
+    EXPECT_EQ(h.prefs().get_int("TotalCoins"), 5000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panels
+
+TEST_F(MissionScene, ThePauseButtonsPauseResumeChooseTheControlsAndLeave) {
+    start(0);
+    ASSERT_TRUE(h.click("Paus"));
+    EXPECT_TRUE(named("pausPanel").active_self());
+    EXPECT_TRUE(named("TotalTextPanel").active_self());
+    EXPECT_EQ(w.time_scale(), 0);
+
+    // The control modes, each lighting its own highlight and stored for the next mission.
+    const std::vector<std::string> modes{"ControlBUTTONS", "ControlTILT", "ControlWHEEL", "ControlSTICK"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(h.click(modes[static_cast<std::size_t>(i)]));
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(named("Control_Hover" + std::to_string(j)).active_self(), i == j)
+                << modes[static_cast<std::size_t>(i)];
+        EXPECT_EQ(h.prefs().get_int("CarControl"), i);
+    }
+
+    ASSERT_TRUE(h.click("Resume"));
+    EXPECT_EQ(w.time_scale(), 1);
+    EXPECT_FALSE(named("pausPanel").active_self());
+    EXPECT_FALSE(named("TotalTextPanel").active_self());
+
+    ASSERT_TRUE(h.click("Paus"));
+    ASSERT_TRUE(h.click("Restart"));
+    h.frames(1);
+    EXPECT_EQ(w.scene_name(), "Scene_01");
+    EXPECT_FALSE(named("pausPanel").active_self()) << "a fresh mission";
+
+    ASSERT_TRUE(h.click("Paus"));
+    ASSERT_TRUE(h.click("Home"));
+    h.frames(1);
+    EXPECT_EQ(w.scene_name(), "MainMenu");
+    EXPECT_EQ(w.time_scale(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+TEST_F(MissionScene, RunningOverAPassengerFailsTheMission) {
+    start(0);
+    const PassengerController& group = *PassengerController::instance;
+    const Object& victim = group.Passenger_Array[static_cast<std::size_t>(group.DumyArray.front())]->object();
+    const Object& marker = *active_tagged("FrontTrigger").front();
+    // Along the pavement, straight at a waiting figure from 25 m behind it.
+    Object& b = bus();
+    b.set_position(victim.position() - marker.forward() * 25);
+    b.set_rotation(marker.rotation());
+    h.frames(1);
+    vehicle().external_input = true;
+    vehicle().input.throttle = 1;
+    ASSERT_TRUE(run_until([&] { return named("failPanel").active_self(); }, 15));
+    EXPECT_TRUE(named("TotalTextPanel").active_self());
+    EXPECT_FALSE(GamePlayController::isWin);
+    // The figures in the bus's way lie as ragdolls, detached from the group.
+    int run_over = 0;
+    for (const auto& agent : group.Passenger_Array) {
+        const Object& figure = agent->object();
+        if (figure.active_self()) continue;
+        for (Object* o : w.objects())
+            if (o->name() == "Regdoll" && o->active_self() && !o->parent() &&
+                ground_distance(o->position(), figure.position()) < 3)
+                ++run_over;
+    }
+    EXPECT_GE(run_over, 1);
+}
+
+TEST_F(MissionScene, AnEmptyTankFailsTheMissionOnce) {
+    start(0);
+    vehicle().fuelTank = 0;
+    ASSERT_TRUE(run_until([&] { return named("failPanel").active_self(); }, 1));
+    EXPECT_FALSE(vehicle().engine_running());
+    EXPECT_FLOAT_EQ(named("hudFuelBar").get<cb::Image>()->fill_amount, 0);
+    // The fail panel's buttons lead out of the mission.
+    ASSERT_TRUE(h.click("Restart"));
+    h.frames(1);
+    EXPECT_EQ(w.scene_name(), "Scene_01");
+    EXPECT_FALSE(named("failPanel").active_self());
+}
+
+}  // namespace
