@@ -14,7 +14,7 @@ namespace colour = ui::colour;
 
 namespace {
 
-constexpr cb::Color kLocked{0.05f, 0.05f, 0.08f, 0.72f};
+constexpr cb::Color kLocked{0.05f, 0.05f, 0.08f, 0.55f};
 constexpr int kColumns = 10;
 
 // One level button: child 0 its padlock, child 1 its stars, child 2 its selection highlight.
@@ -26,7 +26,7 @@ cb::Object& level_button(MenuBuild& b, cb::Object& panel, int index) {
     const std::string number = std::to_string(index + 1);
     cb::Button& button = ui::button(w, number, &panel, {at, {92, 92}}, number, colour::button, 32);
     cb::Object& padlock = ui::image(w, "Padlock", &button.object(), {{0, 0}, {92, 92}}, kLocked).object();
-    ui::image(w, "PadlockIcon", &padlock, {{0, 0}, {34, 34}}, colour::quiet, "round");
+    ui::image(w, "PadlockIcon", &padlock, {{30, 30}, {24, 24}}, colour::quiet, "round");
     ui::text(w, "LevelStars", &button.object(), {{0, -32}, {92, 24}}, "* * *", 18, colour::dark_text);
     cb::Object& hover = ui::image(w, "Hover", &button.object(), {{0, 0}, {100, 100}}, colour::highlight).object();
     hover.set_active(false);
@@ -55,11 +55,12 @@ cb::Object& build_menu_levels(MenuBuild& b) {
     for (int k = 0; k < kSeriesCount; ++k) {
         const auto s = static_cast<std::size_t>(k);
         const float x = -500 + 200 * static_cast<float>(k);
-        cb::Button& series = ui::button(w, "LevelSeries" + std::to_string(k), &panel, {{x, 170}, {180, 64}},
+        cb::Button& series = ui::button(w, "LevelSeries" + std::to_string(k), &panel, {{x, 170}, {180, 76}},
                                         "SERIES " + std::to_string(k + 1));
         // Child 0: the padlock over a series that needs more stars.
-        cb::Object& padlock = ui::image(w, "Padlock", &series.object(), {{0, 0}, {180, 64}}, kLocked).object();
-        ui::text(w, "SeriesStars", &padlock, {{0, 0}, {180, 64}}, std::string(kSeriesStars[s]) + " STARS", 22);
+        cb::Object& padlock = ui::image(w, "Padlock", &series.object(), {{0, 0}, {180, 76}}, kLocked).object();
+        ui::text(w, "SeriesStars", &padlock, {{0, -26}, {180, 22}}, "NEEDS " + std::string(kSeriesStars[s]) + " STARS",
+                 16, colour::gold);
         bind_menu(series, m, "SeriesLevel_Enabler", k);
         m.LevelSeries.emplace_back(&series.object());
         m.LevelSeriesStars.emplace_back(kSeriesStars[s]);
