@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/autopilot.h"
+
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -86,6 +88,7 @@ bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
         return true;
     }
     if (cmd.name == "place-bus") return place_bus(a[0], error);
+    if (cmd.name == "drive-to") return drive_to(a[0], error);
     if (cmd.name == "set-fuel") return set_fuel(std::stod(a[0]), error);
     if (cmd.name == "dump") {
         output_.state();
@@ -171,6 +174,21 @@ bool SimCommands::place_bus(const std::string& target, std::string& error) {
     }
     advance(1);
     return true;
+}
+
+bool SimCommands::drive_to(const std::string& target, std::string& error) {
+    const auto kind = parse_drive_target(target);
+    if (!kind) {
+        error = "drive-to takes pickup, dropoff or fuel, not \"" + target + "\"";
+        return false;
+    }
+    cb::World& w = engine_.world();
+    const DriveResult r = citybus::app::drive_to(w, *kind, [&] {
+        engine_.frame();
+        return !w.quit_requested();
+    });
+    if (!r.arrived) error = r.error;
+    return r.arrived;
 }
 
 bool SimCommands::set_fuel(double litres, std::string& error) {

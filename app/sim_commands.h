@@ -36,6 +36,7 @@ private:
     bool click(const std::string& name, std::string& error);
     bool call(const ScriptCommand& cmd, std::string& error);
     bool place_bus(const std::string& target, std::string& error);
+    bool drive_to(const std::string& target, std::string& error);
     bool set_fuel(double litres, std::string& error);
 
     cb::runtime::Engine& engine_;

@@ -1,0 +1,280 @@
+#include "app/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/physics.h"
+
+namespace citybus::app {
+
+using cb::Vec3;
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kKmh = 3.6f;
+constexpr float kAtRestKmh = 0.3f;
+constexpr float kAlignedDegrees = 12;   // the arrival detector takes under 15
+constexpr float kLaneReach = 6;         // metres a target may lie off its lane
+constexpr float kTrafficReach = 45;     // metres ahead the autopilot looks for cars
+constexpr float kPathHalfWidth = 2.8f;  // a car this near the route is in the bus's way
+constexpr double kBudgetBase = 30;      // game seconds, plus the route at a walking average
+constexpr float kBudgetSpeed = 2.5f;    // m/s
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+struct TargetInfo {
+    const char* tag;
+    const char* what;
+    bool aligned;  // a stop marker, to stand on facing its way; a station only to roll into
+};
+
+TargetInfo info(DriveTarget t) {
+    switch (t) {
+        case DriveTarget::pickup:
+            return {"FrontTrigger", "pick-up stop marker", true};
+        case DriveTarget::dropoff:
+            return {"OutTrigger", "drop-off stop marker", true};
+        case DriveTarget::fuel:
+            return {"FuelStation", "fuel station", false};
+    }
+    return {"", "", false};
+}
+
+std::string metres(float m) { return std::to_string(static_cast<int>(std::lround(m))) + " m"; }
+
+// The bus's middle in the target's box (its footprint on the ground), or, without a box, near its
+// origin; a station only needs the bus's body to reach into it.
+bool on_target(const cb::Object& target, const cb::Object& bus, bool aligned, float tolerance) {
+    const Vec3 p = bus.position();
+    const auto* box = target.get<cb::BoxCollider>();
+    float outside = 0;  // metres from the footprint
+    if (box) {
+        const Vec3 local = target.rotation().inverse() * (p - target.position()) - box->center;
+        const Vec3 half = box->size * 0.5f;
+        const float dx = std::max(0.0f, std::abs(local.x) - half.x);
+        const float dz = std::max(0.0f, std::abs(local.z) - half.z);
+        outside = std::sqrt(dx * dx + dz * dz);
+    } else {
+        outside = std::max(0.0f, distance(flat(p), flat(target.position())) - tolerance);
+    }
+    if (!aligned) return outside <= 1.0f;  // half the bus's width reaches in
+    if (outside > 0) return false;
+    const float cosine = dot(flat(bus.forward()).normalized(), flat(target.forward()).normalized());
+    return cosine >= std::cos(kAlignedDegrees * cb::kDegToRad);
+}
+
+}  // namespace
+
+Autopilot::Autopilot(Route route, AutopilotSettings settings) : route_(std::move(route)), settings_(settings) {}
+
+void Autopilot::track(Vec3 position) {
+    // The nearest sample in a window around the last one: the route may cross itself.
+    const float sp = route_.spacing;
+    const auto last = static_cast<long>(route_.points.size()) - 1;
+    const long from = std::max(0L, std::lround((progress_ - 4) / sp));
+    const long to = std::min(last, std::lround((progress_ + 15) / sp));
+    float best = kInf;
+    long at = std::lround(progress_ / sp);
+    for (long i = from; i <= to; ++i) {
+        const float d = (flat(route_.points[static_cast<std::size_t>(i)]) - flat(position)).length_squared();
+        if (d < best) {
+            best = d;
+            at = i;
+        }
+    }
+    // Between samples: project onto the segment ahead of the nearest one.
+    float s = static_cast<float>(at) * sp;
+    if (at < last) {
+        const Vec3 a = flat(route_.points[static_cast<std::size_t>(at)]);
+        const Vec3 ab = flat(route_.points[static_cast<std::size_t>(at + 1)]) - a;
+        if (ab.length_squared() > 1e-8f)
+            s += std::clamp(dot(flat(position) - a, ab) / ab.length_squared(), 0.0f, 1.0f) * sp;
+    }
+    progress_ = s;
+}
+
+float Autopilot::steering(const cb::VehicleController& bus, Vec3 position, Vec3 forward, float speed) const {
+    // Pure pursuit from the rear axle toward a point on the route ahead.
+    const float rear = -bus.chassisSize.z * 0.5f + bus.rearOverhang;
+    const float front = bus.chassisSize.z * 0.5f - bus.frontOverhang;
+    const float wheelbase = std::max(front - rear, 1.0f);
+    const float look = std::clamp(4 + 0.8f * std::abs(speed), 6.0f, 14.0f);
+    const Vec3 axle = position + forward * rear;
+    const Vec3 goal = route_.point_at(progress_ + rear + look);
+    const Vec3 right{forward.z, 0, -forward.x};
+    const Vec3 rel = flat(goal - axle);
+    const float x = dot(rel, right);
+    const float l2 = rel.length_squared();
+    if (l2 < 1e-4f) return 0;
+    const float wheel_angle = std::atan(wheelbase * 2 * x / l2) * cb::kRadToDeg;
+    const float high = std::clamp(std::abs(speed) * kKmh / 100.0f, 0.0f, 1.0f);
+    const float reach = bus.maxSteerAngle * (1.0f - (1.0f - std::clamp(bus.highSpeedSteer, 0.0f, 1.0f)) * high);
+    return reach > 0 ? std::clamp(wheel_angle / reach, -1.0f, 1.0f) : 0;
+}
+
+float Autopilot::traffic_limit(const cb::World& world, const cb::Object& bus) {
+    held_by_traffic_ = false;
+    float limit = kInf;
+    const Vec3 p = flat(bus.position());
+    const Vec3 forward = flat(bus.forward()).normalized();
+    const float sp = route_.spacing;
+    for (const cb::Object* car : world.find_all_with_tag("TrafficCar")) {
+        const Vec3 rel = flat(car->position()) - p;
+        if (rel.length() > kTrafficReach || dot(rel, forward) < 0) continue;
+        // Where the car stands along the route ahead, and how far off it.
+        float best = kInf, at = 0;
+        for (float s = progress_; s <= progress_ + kTrafficReach; s += sp) {
+            const float d = (flat(route_.point_at(s)) - flat(car->position())).length_squared();
+            if (d < best) {
+                best = d;
+                at = s;
+            }
+        }
+        if (std::sqrt(best) > kPathHalfWidth) continue;
+        const auto* driver = car->get<cb::TrafficCar>();
+        const bool moving = driver && driver->speed_kmh > 2;
+        const bool same_way = dot(flat(car->forward()).normalized(), route_.direction_at(at)) > 0.5f;
+        // A car across the route that stands still is waiting for the bus: drive on.
+        if (!moving && !same_way) continue;
+        const float gap = at - progress_ - settings_.car_clearance;
+        limit = std::min(limit, gap > 0 ? std::sqrt(2 * settings_.car_decel * gap) : 0.0f);
+    }
+    return limit;
+}
+
+Autopilot::State Autopilot::drive(cb::World& world, cb::VehicleController& bus) {
+    const cb::Object& o = bus.object();
+    const Vec3 forward = flat(o.forward()).normalized();
+    track(o.position());
+    const float kmh = bus.signed_speed();
+    const float v = kmh / kKmh;
+    const float left = remaining();
+    cb::DriveInput in;
+    in.steer = steering(bus, o.position(), forward, v);
+
+    if (left < -settings_.stop_tolerance) {
+        // Past the stop: stand, then back up onto it in reverse (braking at rest engages it).
+        in.steer = 0;
+        if (kmh > 1) {
+            in.handbrake = true;
+        } else if (kmh > -3) {
+            in.brake = 0.25f;
+        }
+        bus.input = in;
+        return State::driving;
+    }
+
+    // Over the last metres the bus creeps up to the stop whatever the profile says of them.
+    const float planned = left < settings_.creep_distance ? settings_.creep_kmh / kKmh : route_.speed_at(progress_ + 1);
+    const float traffic = traffic_limit(world, o);
+    held_by_traffic_ = traffic < planned;
+    float want = std::min(planned, traffic);
+    const bool at_stop = left <= settings_.stop_tolerance * 0.5f + v * v / 12;
+    if (at_stop) want = 0;
+
+    if (want <= 0.01f) {
+        in.handbrake = true;
+        if (kmh > 4) in.brake = 1;
+    } else if (const float err = want - v; err > 0.1f) {
+        in.throttle = std::clamp(0.15f + 0.6f * err, 0.0f, 1.0f);
+    } else if (err < -0.3f) {
+        if (kmh > 2)
+            in.brake = std::clamp(-err * 0.5f, 0.15f, 1.0f);
+        else
+            in.handbrake = true;
+    }
+    bus.input = in;
+    const bool on_stop = std::abs(left) <= settings_.stop_tolerance;
+    return on_stop && std::abs(kmh) < kAtRestKmh ? State::stopped : State::driving;
+}
+
+std::optional<DriveTarget> parse_drive_target(std::string_view name) {
+    if (name == "pickup") return DriveTarget::pickup;
+    if (name == "dropoff") return DriveTarget::dropoff;
+    if (name == "fuel") return DriveTarget::fuel;
+    return std::nullopt;
+}
+
+DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<bool()>& frame,
+                     const AutopilotSettings& settings) {
+    DriveResult result;
+    const TargetInfo t = info(target);
+    const auto fail = [&](std::string why) {
+        result.error = std::move(why);
+        return result;
+    };
+    cb::Ref<cb::Object> goal = world.find_with_tag(t.tag);
+    if (!goal) return fail(std::string("no ") + t.what + " (tag \"" + t.tag + "\") is active in this scene");
+    cb::Object* bus_object = world.find_with_tag("Player");
+    if (!bus_object) return fail("no active bus (tag \"Player\")");
+    cb::Ref<cb::VehicleController> bus = bus_object->get<cb::VehicleController>();
+    if (!bus) return fail("the active bus has no vehicle controller");
+    if (!bus->active_and_enabled()) return fail("the bus is switched off and cannot drive");
+    if (world.time_scale() <= 0) return fail("the game is paused (time scale 0)");
+    const auto* lanes = world.find_component<cb::LaneGraph>();
+    if (!lanes || lanes->lanes.empty()) return fail("this scene has no traffic lanes to plan a route on");
+
+    const std::optional<Vec3> heading = t.aligned ? std::optional<Vec3>(goal->forward()) : std::nullopt;
+    const auto stop = nearest_lane(*lanes, goal->position(), heading, true);
+    if (!stop || stop->off > kLaneReach)
+        return fail(std::string("the ") + t.what + " lies off the roads" +
+                    (stop ? " (" + metres(stop->off) + " from the nearest lane its way)" : ""));
+    const auto start = nearest_lane(*lanes, bus_object->position(), bus_object->forward(), false);
+    if (!start) return fail("the bus stands on no road it could follow");
+    auto route = plan_route(*lanes, bus_object->position(), *start, *stop, settings.route);
+    if (!route) return fail(std::string("no way over the roads leads to the ") + t.what);
+    result.route_length = route->length;
+
+    const double budget = kBudgetBase + route->length / kBudgetSpeed;
+    Autopilot pilot(std::move(*route), settings);
+    const bool was_external = bus->external_input;
+    bus->external_input = true;
+    const auto release = [&] {
+        if (cb::VehicleController* b = bus.get()) b->external_input = was_external;
+    };
+    double real_seconds = 0;
+    // The arrival detector removes a marker once the bus has stood on it long enough, which may
+    // be while the bus still creeps to its stop: a marker gone from under the bus counts as met.
+    bool confirmed = false;
+    for (;;) {
+        cb::VehicleController* b = bus.get();
+        if (!b) {
+            release();
+            return fail("the bus was removed on the way (the scene changed)");
+        }
+        if (!goal && !confirmed) {
+            release();
+            return fail(std::string("the ") + t.what + " was removed before the bus got there");
+        }
+        if (pilot.drive(world, *b) == Autopilot::State::stopped) {
+            release();
+            if (confirmed || on_target(*goal, b->object(), t.aligned, settings.stop_tolerance)) {
+                result.arrived = true;
+                return result;
+            }
+            return fail(std::string("the bus stopped at the end of its route but not on the ") + t.what);
+        }
+        if (goal) confirmed = on_target(*goal, b->object(), t.aligned, settings.stop_tolerance);
+        if (real_seconds > budget * 10) {
+            release();
+            return fail("the game stood still (time scale 0) while the bus drove to the " + std::string(t.what));
+        }
+        if (result.seconds > budget) {
+            release();
+            return fail(std::string("the bus did not reach the ") + t.what + " within " +
+                        std::to_string(static_cast<int>(budget)) + " s (route " + metres(pilot.route().length) + ", " +
+                        metres(pilot.remaining()) + " left" + (pilot.held_by_traffic() ? ", held up by traffic" : "") +
+                        ")");
+        }
+        if (!frame()) {
+            release();
+            return fail("the game quit on the way");
+        }
+        result.seconds += world.frame_time();
+        real_seconds += world.real_frame_time();
+    }
+}
+
+}  // namespace citybus::app
