@@ -1,6 +1,7 @@
-// The fuel stations: a trigger over the kerb lane of a road, with pumps and a canopy on the
-// pavement beside it. A bus that rolls in slowly is offered fuel for coins; the stations share
-// the one fuel pop-up and the one pop-up that says the coins ran out.
+// The fuel stations: a forecourt beside the kerb lane of a road, with pumps and a canopy on the
+// pavement. A bus that pulls over into it slowly is offered fuel for coins; driving on along the
+// lane does not reach the trigger, so neither a passing bus nor one stuck behind traffic is
+// stopped. The stations share the one fuel pop-up and the one pop-up that says the coins ran out.
 #include <array>
 #include <string>
 
@@ -26,6 +27,9 @@ struct StationPlace {
 };
 constexpr std::array<StationPlace, 2> kStations{{{true, 3, 2}, {false, 1, 0}}};
 constexpr float kStationAlong = 0.5f;
+constexpr float kPullOver = 1.5f;      // metres from the lane's middle toward the kerb where the bus stands
+constexpr float kTriggerReach = 1.5f;  // the trigger's middle, further toward the kerb
+constexpr float kTriggerWidth = 2.0f;  // so the bus in its lane stays half a metre clear of it
 
 struct FuelPopups {
     cb::Object* fuel = nullptr;
@@ -84,17 +88,17 @@ void build_fuel_stations(cb::World& w, const City& city, GamePlayController& mis
             drawn(w, "Pump", &look, s.position + kerb * 4.2f + along * ahead + Vec3{0, 0.8f, 0}, s.heading,
                   {0.6f, 1.6f, 0.9f}, {0.85f, 0.15f, 0.12f, 1});
         }
-        drawn(w, "LanePaint", &look, s.position + Vec3{0, 0.03f, 0}, s.heading, {3.2f, 0.02f, 14.0f},
-              {0.85f, 0.3f, 0.15f, 1});
+        const Vec3 bay = s.position + kerb * kPullOver;
+        drawn(w, "BayPaint", &look, bay + Vec3{0, 0.05f, 0}, s.heading, {3.0f, 0.02f, 14.0f}, {0.85f, 0.3f, 0.15f, 1});
 
         cb::Object& station = w.create("FuelStation" + std::to_string(i));
         station.set_tag(kFuelStationTag);
-        station.set_position(s.position);
+        station.set_position(bay);
         station.set_euler_angles({0, s.heading, 0});
         auto& trigger = station.add<cb::BoxCollider>();
         trigger.trigger = true;
-        trigger.size = {4.0f, 4.0f, 14.0f};
-        trigger.center = {0, 2.0f, 0};
+        trigger.size = {kTriggerWidth, 4.0f, 14.0f};
+        trigger.center = {kTriggerReach, 2.0f, 0};  // local +X is the kerb side
         auto& fuel = station.add<FuelSystem>();
         fuel.FuelPopup = popups.fuel;
         fuel.InsuffisientPopup = popups.insufficient;

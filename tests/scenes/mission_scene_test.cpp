@@ -210,7 +210,9 @@ TEST_F(MissionScene, EveryStopLiesOnAKerbLaneFacingAlongItWithItsPeopleOnThePave
     for (Object* o : w.objects())
         if (o->tag() == "FuelStation") {
             ++stations;
-            EXPECT_LT(nearest_lane(o->position()).distance, 0.3f) << o->name();
+            const float off = nearest_lane(o->position()).distance;
+            EXPECT_GT(off, 1.0f) << o->name() << ": a forecourt beside the lane";
+            EXPECT_LT(off, 2.0f) << o->name();
         }
     EXPECT_GE(stations, 2);
 }
@@ -279,6 +281,19 @@ TEST_F(MissionScene, AStationSellsFuelForCoinsUntilTheTankIsFull) {
     EXPECT_FALSE(mission().isFuelTrigger);
     const int paid = 5000 - h.prefs().get_int("TotalCoins");
     EXPECT_NEAR(paid, (62 - before) * 90, 150) << "about 90 coins a litre at 60 frames a second";
+}
+
+TEST_F(MissionScene, ABusStandingInTheLaneBesideAStationIsNotOfferedFuel) {
+    start(0, 0, 5000);
+    Object& station = *active_tagged("FuelStation").front();
+    const Vec3 lane_spot = station.position() - station.right() * 1.5f;
+    ASSERT_LT(nearest_lane(lane_spot).distance, 0.3f);
+    Object& b = bus();
+    b.set_position({lane_spot.x, b.position().y, lane_spot.z});
+    b.set_rotation(station.rotation());
+    h.seconds(3);
+    EXPECT_FALSE(named("FuelPopup").active_self());
+    EXPECT_FALSE(b.get<cb::Rigidbody>()->kinematic);
 }
 
 TEST_F(MissionScene, CancellingAtAStationClosesThePopUpAndGivesTheBusBack) {
