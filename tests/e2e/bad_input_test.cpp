@@ -58,7 +58,10 @@ TEST_F(BadInput, ACommandThatFailsEndsTheRunWithItsLine) {
     const SimResult unknown = sim.run("call NoSuchThing Start\n");
     EXPECT_EQ(unknown.exit_code, 1) << unknown.dump();
     EXPECT_TRUE(mentions(unknown, "NoSuchThing")) << unknown.dump();
-    expect_store_unchanged();
+    // The game ran until the failure and may have written its own keys; what was stored stays.
+    const json prefs = unknown.final_state()["prefs"];
+    EXPECT_EQ(prefs.value("TotalCoins", -1), 1234);
+    EXPECT_EQ(prefs.value("WeaponNo", -1), 2);
 }
 
 TEST_F(BadInput, UnusableFilesAndDirectoriesAreBadArguments) {
