@@ -8,6 +8,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
+#include "scenes/bus_door.h"
 #include "world/RayCastControllerScript.h"
 
 namespace citybus::scenes {
@@ -73,6 +74,10 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     auto& door_look = door.add<cb::MeshRenderer>();
     door_look.size = {0.05f, 2.1f, 1.2f};
     door_look.material.color = {0.2f, 0.25f, 0.3f, 1};
+    // It slides forward along the outside of the body while open.
+    auto& slide = door.add<door_motion>();
+    slide.animator = &door_animator;
+    slide.open_offset = {0.08f, 0, 1.25f};
 
     // The driver holds the steering wheel with both hands.
     cb::Object& driver = w.create("Driver", &bus);

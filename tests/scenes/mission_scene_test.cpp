@@ -14,6 +14,7 @@
 #include "mission/GamePlayController.h"
 #include "mission/PassengerController.h"
 #include "mission/Passenger_Out.h"
+#include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/traffic.h"
 #include "platform/ui.h"
@@ -229,6 +230,11 @@ TEST_F(MissionScene, AMissionIsPlayedFromThePickUpToThePaidResult) {
         const int size = group.TotolPassenger;
 
         place_bus_on(*active_tagged("FrontTrigger").front());
+        Object& door = *bus().find_child("PassengerDoor");
+        const Vec3 closed = door.local_position();
+        ASSERT_TRUE(run_until([&] { return door.get<cb::Animator>()->get_integer("GateOpen") == 1; }, 3));
+        h.seconds(0.5);
+        EXPECT_GT(door.local_position().z - closed.z, 0.5f) << "the open door is seen sliding";
         ASSERT_TRUE(run_until([&] { return PassengerController::CanOutPoint_Enable; }, 20)) << "the group boards";
         EXPECT_TRUE(named("BusControls").active_self()) << "the bus is given back";
         h.frames(2);
