@@ -21,6 +21,7 @@ constexpr float kTrafficReach = 45;     // metres ahead the autopilot looks for 
 constexpr float kPathHalfWidth = 2.8f;  // a car this near the route is in the bus's way
 constexpr double kBudgetBase = 30;      // game seconds, plus the route at a walking average
 constexpr float kBudgetSpeed = 2.5f;    // m/s
+constexpr float kPullOverRun = 16;      // metres over which the bus pulls over into a station's bay
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -46,7 +47,7 @@ std::string metres(float m) { return std::to_string(static_cast<int>(std::lround
 
 // The bus's middle in the target's box (its footprint on the ground), or, without a box, near its
 // origin; a station only needs the bus's body to reach into it.
-bool on_target(const cb::Object& target, const cb::Object& bus, bool aligned, float tolerance) {
+bool on_target(const cb::Object& target, const cb::Object& bus, bool aligned, float tolerance, float half_width) {
     const Vec3 p = bus.position();
     const auto* box = target.get<cb::BoxCollider>();
     float outside = 0;  // metres from the footprint
@@ -59,7 +60,7 @@ bool on_target(const cb::Object& target, const cb::Object& bus, bool aligned, fl
     } else {
         outside = std::max(0.0f, distance(flat(p), flat(target.position())) - tolerance);
     }
-    if (!aligned) return outside <= 1.0f;  // half the bus's width reaches in
+    if (!aligned) return outside < half_width;  // the bus's body reaches in
     if (outside > 0) return false;
     const float cosine = dot(flat(bus.forward()).normalized(), flat(target.forward()).normalized());
     return cosine >= std::cos(kAlignedDegrees * cb::kDegToRad);
@@ -226,6 +227,16 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
     auto route = plan_route(*lanes, bus_object->position(), *start, *stop, settings.route);
     if (!route) return fail(std::string("no way over the roads leads to the ") + t.what);
     result.route_length = route->length;
+    if (!t.aligned) {
+        // A station's bay lies beside the lane: pull over to it over the last metres.
+        const Vec3 stop_point = route->point_at(route->length);
+        const Vec3 aside = flat(goal->position() - stop_point);
+        for (std::size_t i = 0; i < route->points.size(); ++i) {
+            const float s = static_cast<float>(i) * route->spacing;
+            const float f = std::clamp((s - (route->length - kPullOverRun)) / (kPullOverRun * 0.8f), 0.0f, 1.0f);
+            route->points[i] = route->points[i] + aside * (f * f * (3 - 2 * f));
+        }
+    }
 
     const double budget = kBudgetBase + route->length / kBudgetSpeed;
     Autopilot pilot(std::move(*route), settings);
@@ -250,13 +261,21 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
         }
         if (pilot.drive(world, *b) == Autopilot::State::stopped) {
             release();
-            if (confirmed || on_target(*goal, b->object(), t.aligned, settings.stop_tolerance)) {
+            if (confirmed ||
+                on_target(*goal, b->object(), t.aligned, settings.stop_tolerance, b->chassisSize.x * 0.5f)) {
                 result.arrived = true;
                 return result;
             }
             return fail(std::string("the bus stopped at the end of its route but not on the ") + t.what);
         }
-        if (goal) confirmed = on_target(*goal, b->object(), t.aligned, settings.stop_tolerance);
+        if (goal)
+            confirmed = on_target(*goal, b->object(), t.aligned, settings.stop_tolerance, b->chassisSize.x * 0.5f);
+        // A station holds the bus where it stands once its pop-up is up, short of the bay's middle.
+        if (confirmed && !t.aligned && b->speed() < kAtRestKmh) {
+            release();
+            result.arrived = true;
+            return result;
+        }
         if (real_seconds > budget * 10) {
             release();
             return fail("the game stood still (time scale 0) while the bus drove to the " + std::string(t.what));

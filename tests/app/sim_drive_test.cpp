@@ -48,6 +48,12 @@ TEST(SimDriveTo, DrivesTheFirstLevelFromPickUpToTheResultPanel) {
     EXPECT_GT(r.out.rfind("\"CompletePanel\""), r.out.rfind("{\"active\"")) << "the result panel is up at the end";
 }
 
+TEST(SimDriveTo, PullsIntoAFuelStationSlowlyEnoughForItsPopUp) {
+    const SimRun r = run("Scene_01", "wait 1\ndrive-to fuel\nwait 3\n");
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_GT(r.out.rfind("\"FuelPopup\""), r.out.rfind("{\"active\"")) << "the station's pop-up is up at the end";
+}
+
 TEST(SimDriveTo, AMissingTargetEndsTheRunWithStatusOneNamingIt) {
     struct Case {
         const char* script;
