@@ -1,6 +1,7 @@
 #include "app/sim_commands.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/autopilot.h"
 
@@ -47,19 +48,28 @@ bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
     if (cmd.name == "click") return click(a[0], error);
     if (cmd.name == "call") return call(cmd, error);
     if (cmd.name == "key" || cmd.name == "hold") {
-        auto key = cb::key_from_name(a[0]);
-        if (!key) {
-            error = "no key named \"" + a[0] + "\"";
-            return false;
+        // Several keys held together are joined by '+' ("up+right").
+        std::vector<cb::Key> keys;
+        for (std::size_t start = 0;;) {
+            const std::size_t plus = a[0].find('+', start);
+            const std::string name = a[0].substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            auto key = cb::key_from_name(name);
+            if (!key) {
+                error = "no key named \"" + name + "\"";
+                return false;
+            }
+            keys.push_back(*key);
+            if (plus == std::string::npos) break;
+            start = plus + 1;
         }
         auto& input = cb::runtime::internals(w).input;
         if (cmd.name == "key") {
-            input.tap(*key);
+            for (cb::Key k : keys) input.tap(k);
             advance(1);
         } else {
-            input.press(*key);
+            for (cb::Key k : keys) input.press(k);
             advance(std::max(1L, frames_for(std::stod(a[1]), engine_.frame_us())));
-            input.release(*key);
+            for (cb::Key k : keys) input.release(k);
         }
         return true;
     }
