@@ -9,6 +9,7 @@
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "scenes/gate_leaf.h"
 #include "scenes/mission_figures.h"
 #include "scenes/mission_parts.h"
 #include "scenes/mission_scene.h"
@@ -112,12 +113,19 @@ cb::Object& terminal_gate(cb::World& w, cb::Object& point, const KerbSpot& s) {
     trigger.trigger = true;
     trigger.size = {4.5f, 3.0f, 4.0f};
     trigger.center = {0, 1.5f, 0};
+    // Each leaf turns on a hinge post at the lane's edge; the bar reaches to the middle.
     for (const float side : {-2.6f, 2.6f}) {
-        cb::Object& leaf = w.create(side < 0 ? "LeftGate" : "RightGate", &gate);
-        leaf.set_local_position({side, 0.6f, 0});
-        leaf.add<cb::Animator>();
-        auto& look = leaf.add<cb::MeshRenderer>();
-        look.size = {0.25f, 1.2f, 0.25f};
+        cb::Object& hinge = w.create(side < 0 ? "LeftGate" : "RightGate", &gate);
+        hinge.set_local_position({side, 0.6f, 0});
+        hinge.add<cb::Animator>();
+        hinge.add<gate_leaf_swing>().open_yaw = side < 0 ? -90.0f : 90.0f;
+        auto& post = hinge.add<cb::MeshRenderer>();
+        post.size = {0.25f, 1.2f, 0.25f};
+        post.material.color = {0.35f, 0.35f, 0.38f, 1};
+        cb::Object& bar = w.create("GateBar", &hinge);
+        bar.set_local_position({-side * 0.5f, 0.3f, 0});
+        auto& look = bar.add<cb::MeshRenderer>();
+        look.size = {2.6f, 0.18f, 0.12f};
         look.material.color = {0.85f, 0.15f, 0.15f, 1};
     }
     gate.add<TerminalGateOpener>();

@@ -9,11 +9,13 @@
 #include "platform/audio.h"
 #include "platform/navigation.h"
 #include "platform/ui.h"
+#include "promo/MyAnalytics.h"
 #include "scenes/ad_layer.h"
 #include "scenes/builders.h"
 #include "scenes/buses.h"
 #include "scenes/city.h"
 #include "scenes/driving.h"
+#include "scenes/mission_events.h"
 #include "scenes/mission_parts.h"
 #include "world/AgentPath.h"
 #include "world/NavigationDebugger.h"
@@ -75,6 +77,12 @@ void build_mission(cb::World& w, const MissionOptions& options) {
     mission.TrafficSpawner = &build_traffic(w, city, options.traffic_cars, {});
 
     build_mission_panels(w, mission);
+    // The outcome events go through the scene's own analytics component.
+    cb::Object& analytics = w.create("MyAnalytics");
+    analytics.add<MyAnalytics>();
+    auto& outcome = analytics.add<mission_outcome_events>();
+    outcome.complete_panel = mission.CompletePanel.get();
+    outcome.fail_panel = mission.failPanel.get();
     build_fuel_stations(w, city, mission);
 
     mission.BGmusic = &sound(w, "BGmusic", "background_music", true);

@@ -100,6 +100,9 @@ TEST(GameFlow, RunningOverAPassengerFailsTheMission) {
     EXPECT_FALSE(has(state["active"], "CompletePanel"));
     EXPECT_EQ(state["prefs"]["Level"], 0) << "a failure writes no progress";
     EXPECT_TRUE(writes(r, "TotalCoins").empty());
+    const auto failed = r.where([](const json& l) { return l["type"] == "analytics" && l["name"] == "MissionFailed"; });
+    ASSERT_EQ(failed.size(), 1u) << r.dump();
+    EXPECT_EQ(failed[0]["params"], json({{"LevelNo", 0}}));
 }
 
 TEST(GameFlow, AnEmptyTankFailsTheMission) {

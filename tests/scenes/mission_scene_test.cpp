@@ -396,3 +396,32 @@ TEST_F(MissionScene, AnEmptyTankFailsTheMissionOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The terminal gate's leaves turn on their hinges as their animators are told to open and close.
+TEST_F(MissionScene, GateLeavesSwingOpenAndShutWithTheirAnimators) {
+    start(0);
+    Object& left = named("LeftGate");
+    Object& right = named("RightGate");
+    ASSERT_EQ(left.parent(), right.parent());
+    const float left_closed = left.euler_angles().y, right_closed = right.euler_angles().y;
+    auto turned = [](const Object& leaf, float closed) {
+        return std::abs(std::remainder(leaf.euler_angles().y - closed, 360.0f));
+    };
+    for (Object* leaf : {&left, &right}) leaf->get<cb::Animator>()->set_bool("DoorOpen", true);
+    h.seconds(0.25);
+    EXPECT_GT(turned(left, left_closed), 5.0f) << "the leaves move, not jump";
+    EXPECT_LT(turned(left, left_closed), 85.0f);
+    h.seconds(1.5);
+    EXPECT_NEAR(turned(left, left_closed), 90.0f, 0.5f);
+    EXPECT_NEAR(turned(right, right_closed), 90.0f, 0.5f);
+    EXPECT_GT(std::abs(std::remainder(left.euler_angles().y - right.euler_angles().y, 360.0f)), 90.0f)
+        << "the two leaves turn opposite ways";
+    for (Object* leaf : {&left, &right}) leaf->get<cb::Animator>()->set_bool("DoorOpen", false);
+    h.seconds(1.5);
+    EXPECT_NEAR(turned(left, left_closed), 0.0f, 0.5f);
+    EXPECT_NEAR(turned(right, right_closed), 0.0f, 0.5f);
+}
+
+}  // namespace
