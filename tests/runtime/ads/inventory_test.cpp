@@ -51,7 +51,7 @@ TEST(AdInventory, MistakesAreNamed) {
     const std::vector<std::pair<const char*, const char*>> table = {
         {"[]", "must be a JSON object"},
         {"{", "not JSON"},
-        {R"({"unity": {}})", "unknown ad inventory entry \"unity\""},
+        {R"({"toaster": {}})", "unknown ad inventory entry \"toaster\""},
         {R"({"admob": {"video": true}})", "unknown ad kind \"video\""},
         {R"({"admob": true})", "\"admob\" must be an object"},
         {R"({"admob": {"banner": 1}})", "\"admob.banner\" must be true, false"},
