@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Times simulator runs on one core: start-up to the main menu's first frame, the mission scene's
+# load, and a whole mission driven by the autopilot (simulated seconds over wall seconds).
+# usage: bench/sim/run.sh [path/to/citybus]   (default: build/app/citybus; CORE=n RUNS=n)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+exe=$(realpath "${1:-$here/../../build/app/citybus}")
+exec taskset -c "${CORE:-1}" python3 - "$exe" "$here" "${RUNS:-5}" <<'PY'
+import json, os, resource, shutil, subprocess, sys, tempfile, time
+
+exe, here, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+def measure(label, args, must_show=None):
+    best, peak = None, 0
+    for _ in range(runs):
+        data = tempfile.mkdtemp()
+        start = time.perf_counter()
+        out = subprocess.run([exe, "sim", "--data-dir", data] + args, capture_output=True, text=True)
+        wall = time.perf_counter() - start
+        shutil.rmtree(data)
+        if out.returncode != 0:
+            sys.exit(f"{label}: exit {out.returncode}\n{out.stdout[-2000:]}{out.stderr}")
+        state = json.loads(out.stdout.strip().splitlines()[-1])
+        if must_show and must_show not in state["active"]:
+            sys.exit(f"{label}: {must_show} not shown at the end")
+        best = wall if best is None else min(best, wall)
+        peak = max(peak, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+    ratio = f"  {state['t'] / best:5.0f}x real time" if state["t"] > 1 else ""
+    print(f"{label:28} best wall {best * 1000:7.1f} ms  peak {peak / 1024:5.1f} MB  simulated {state['t']:6.2f} s{ratio}")
+
+measure("start-up to the main menu", ["--script", f"{here}/startup.script"], "MainMenu_Panel")
+measure("load of Scene_01", ["--scene", "Scene_01", "--script", f"{here}/scene_load.script"], "timerText")
+measure("mission, level 0", ["--scene", "Scene_01", "--script", f"{here}/mission.script"], "CompletePanel")
+PY
