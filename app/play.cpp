@@ -189,6 +189,9 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     int status = 0;
     bool running = true;
     std::string scene_on_screen;
+    // The frame rate is also counted from the latest scene's first frame, without its building.
+    long frames_at_scene = 0;
+    double wall_at_scene = 0;
     // The first frame switches to the first scene; it counts a nominal frame.
     std::int64_t frame_us = engine->frame_us();
     clock.lap_us();
@@ -226,6 +229,8 @@ int run_play(const PlayOptions& options, std::ostream& err) {
             // How long a scene takes to reach the screen, counted to its first frame drawn.
             scene_on_screen = world.scene_name();
             window->finish();
+            frames_at_scene = frames;
+            wall_at_scene = clock.seconds_since_start();
             char line[200];
             std::snprintf(line, sizeof line, "citybus play: \"%s\" on screen %.0f ms after the start\n",
                           scene_on_screen.c_str(), seconds_since_process_start() * 1000);
@@ -244,10 +249,15 @@ int run_play(const PlayOptions& options, std::ostream& err) {
         frame_us = fixed_frames ? engine->frame_us() : std::clamp<std::int64_t>(passed_us, 1, kLongestFrameUs);
     }
     const double wall = clock.seconds_since_start();
-    char line[160];
-    std::snprintf(line, sizeof line, "citybus play: %ld frames in %.2f s (%.0f frames a second, %s on %s)\n", frames,
-                  wall, wall > 0 ? static_cast<double>(frames) / wall : 0.0, window->video_driver().c_str(),
-                  window->gl_renderer().c_str());
+    const double scene_wall = wall - wall_at_scene;
+    const long scene_frames = frames - frames_at_scene;
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "citybus play: %ld frames in %.2f s (%.0f frames a second; %.0f since \"%s\" came on screen; %s on "
+                  "%s)\n",
+                  frames, wall, wall > 0 ? static_cast<double>(frames) / wall : 0.0,
+                  scene_wall > 0 ? static_cast<double>(scene_frames) / scene_wall : 0.0, scene_on_screen.c_str(),
+                  window->video_driver().c_str(), window->gl_renderer().c_str());
     err << line;
     if (status == 0 && click_failed) status = 1;
     if (status == 0 && next_click < clicks.size()) {

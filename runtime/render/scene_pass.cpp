@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,76 +24,108 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
-const char* const kVertexShader = R"(#version 330 core
+constexpr int kMaxSuns = 4;   // directional lights a part is lit by
+constexpr int kMaxLamps = 2;  // point and spot lights a part is lit by, the nearest ones
+
+// One program per combination of texture, lighting and light counts, chosen by the defines in
+// front of the shaders: a software renderer runs every branch of a shader, taken or not, so each
+// part runs only the work its own look needs. The sky, the ground and the directional lights are
+// reckoned at the corners (exact for flat faces); point and spot lights, whose pools are smaller
+// than a face, at every pixel.
+const char* const kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
 uniform mat3 u_normal_matrix;
+out vec2 v_uv;
+#if LIT
+uniform vec3 u_ambient;
+#if SUNS > 0
+uniform vec3 u_sun_direction[SUNS];
+uniform vec3 u_sun_color[SUNS];
+#endif
+out vec3 v_light;
+#if LAMPS > 0
 out vec3 v_world;
 out vec3 v_normal;
-out vec2 v_uv;
+#endif
+#endif
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
     v_uv = a_uv;
+#if LIT
+    vec3 n = normalize(u_normal_matrix * a_normal);
+    // Sky above, ground below.
+    vec3 light = u_ambient * (0.75 + 0.25 * n.y);
+#if SUNS > 0
+    for (int i = 0; i < SUNS; ++i) light += u_sun_color[i] * max(dot(n, -u_sun_direction[i]), 0.0);
+#endif
+    v_light = light;
+#if LAMPS > 0
+    v_world = world.xyz;
+    v_normal = n;
+#endif
+#endif
     gl_Position = u_view_proj * world;
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
+const char* const kFragmentShader = R"(
 in vec2 v_uv;
 uniform vec4 u_color;
+#if TEXTURED
 uniform vec4 u_uv_transform;  // xy: scale, zw: offset (v measured from the bottom of the picture)
-uniform bool u_textured;
-uniform bool u_unlit;
 uniform sampler2D u_texture;
-uniform vec3 u_ambient;
-uniform int u_light_count;
-uniform int u_light_kind[8];   // 0 directional, 1 point, 2 spot
-uniform vec3 u_light_position[8];
-uniform vec3 u_light_direction[8];
-uniform vec3 u_light_color[8];
-uniform float u_light_range[8];
+#endif
+#if LIT
+in vec3 v_light;
+#if LAMPS > 0
+in vec3 v_world;
+in vec3 v_normal;
+uniform vec3 u_lamp_position[LAMPS];
+uniform vec3 u_lamp_direction[LAMPS];
+uniform vec3 u_lamp_color[LAMPS];
+uniform float u_lamp_range[LAMPS];
+#endif
+#endif
 out vec4 frag_color;
 void main() {
     vec4 base = u_color;
-    if (u_textured) {
-        vec2 uv = vec2(v_uv.x * u_uv_transform.x + u_uv_transform.z,
-                       1.0 - ((1.0 - v_uv.y) * u_uv_transform.y + u_uv_transform.w));
-        base *= texture(u_texture, uv);
-    }
-    if (u_unlit) {
-        frag_color = base;
-        return;
-    }
+#if TEXTURED
+    vec2 uv = vec2(v_uv.x * u_uv_transform.x + u_uv_transform.z,
+                   1.0 - ((1.0 - v_uv.y) * u_uv_transform.y + u_uv_transform.w));
+    base *= texture(u_texture, uv);
+#endif
+#if LIT
+    vec3 light = v_light;
+#if LAMPS > 0
     vec3 n = normalize(v_normal);
-    // Sky above, ground below.
-    vec3 light = u_ambient * (0.75 + 0.25 * n.y);
-    for (int i = 0; i < u_light_count; ++i) {
-        if (u_light_kind[i] == 0) {
-            light += u_light_color[i] * max(dot(n, -u_light_direction[i]), 0.0);
-        } else {
-            vec3 to_light = u_light_position[i] - v_world;
-            float d = length(to_light);
-            vec3 l = to_light / max(d, 1e-4);
-            float fall = clamp(1.0 - d / max(u_light_range[i], 1e-4), 0.0, 1.0);
-            float amount = max(dot(n, l), 0.0) * fall * fall;
-            if (u_light_kind[i] == 2) amount *= smoothstep(0.75, 0.9, dot(-l, u_light_direction[i]));
-            light += u_light_color[i] * amount;
-        }
+    for (int i = 0; i < LAMPS; ++i) {
+        vec3 to_light = u_lamp_position[i] - v_world;
+        float d = length(to_light);
+        vec3 l = to_light / max(d, 1e-4);
+        float fall = clamp(1.0 - d / u_lamp_range[i], 0.0, 1.0);
+        float amount = max(dot(n, l), 0.0) * fall * fall;
+#if SPOT
+        amount *= smoothstep(0.75, 0.9, dot(-l, u_lamp_direction[i]));
+#endif
+        light += u_lamp_color[i] * amount;
     }
+#endif
     frag_color = vec4(base.rgb * light, base.a);
+#else
+    frag_color = base;
+#endif
 }
 )";
 
-unsigned compile(GLenum kind, const char* source) {
+unsigned compile(GLenum kind, const std::string& defines, const char* body) {
+    const std::string header = "#version 330 core\n" + defines;
+    const std::array<const char*, 2> parts{header.c_str(), body};
     const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -122,6 +155,15 @@ struct MeshBuffers {
     GLsizei count = 0;
 };
 
+void vertex_layout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+}
+
 MeshBuffers upload(const MeshData& m) {
     MeshBuffers b;
     glGenVertexArrays(1, &b.vao);
@@ -134,29 +176,34 @@ MeshBuffers upload(const MeshData& m) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    vertex_layout();
     glBindVertexArray(0);
     b.count = static_cast<GLsizei>(m.indices.size());
     return b;
 }
 
-// One shape to draw: which mesh, its full matrix, and its material.
+// One shape to draw: which mesh, its full matrix, its material, and a sphere that holds it.
 struct Part {
     BasicShape shape;
     glm::mat4 model;
     const Material* material;
-    float distance = 0;  // from the eye, for blending order
+    glm::vec3 center{};
+    float radius = 0;
+    float distance = 0;  // from the eye, for the drawing order
 };
+
+Part make_part(BasicShape shape, const glm::mat4& model, const Material* material) {
+    // Every shape fits the unit cube about the origin: half the sum of the axes' lengths bounds
+    // its corners whatever the scale and shear.
+    const float radius =
+        0.5f * (glm::length(glm::vec3(model[0])) + glm::length(glm::vec3(model[1])) + glm::length(glm::vec3(model[2])));
+    return {shape, model, material, glm::vec3(model[3]), radius};
+}
 
 void add_parts(const MeshRenderer& r, const glm::mat4& object_matrix, std::vector<Part>& out) {
     const Vec3 s = r.size;
     auto part = [&](BasicShape shape, glm::vec3 offset, glm::vec3 scale) {
-        out.push_back({shape, glm::scale(glm::translate(object_matrix, offset), scale), &r.material});
+        out.push_back(make_part(shape, glm::scale(glm::translate(object_matrix, offset), scale), &r.material));
     };
     switch (r.shape) {
         case MeshShape::box: part(BasicShape::box, {}, to_glm(s)); break;
@@ -178,46 +225,165 @@ void add_parts(const MeshRenderer& r, const glm::mat4& object_matrix, std::vecto
     }
 }
 
+// The six planes of a view's box (each as normal and offset, inside where the sum is positive),
+// taken from its view-projection matrix.
+struct Frustum {
+    std::array<glm::vec4, 6> planes{};
+
+    explicit Frustum(const glm::mat4& m) {
+        const glm::mat4 t = glm::transpose(m);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    [[nodiscard]] bool may_see(glm::vec3 center, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), center) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+struct SceneLight {
+    glm::vec3 position, direction, color;
+    float range;
+    bool spot;
+};
+
+// The lights of one part.
+struct PickedLights {
+    std::array<const SceneLight*, kMaxSuns> suns{};
+    std::array<const SceneLight*, kMaxLamps> lamps{};
+    int sun_count = 0;
+    int lamp_count = 0;
+    bool spot = false;  // one of the lamps is a spot light
+
+    bool operator==(const PickedLights&) const = default;
+};
+
+// The lights that reach one part: the directional ones, and the point and spot lights whose
+// range touches the part's sphere, nearest first. Lights that cannot reach a part cost it
+// nothing, so a street of lamps lights each building only by its own.
+class LightPicker {
+public:
+    explicit LightPicker(const World& world) {
+        for (const Light* l : world.find_components<Light>()) {
+            if (!l->enabled()) continue;
+            const Object& o = l->object();
+            const SceneLight light{to_glm(o.position()), to_glm(o.forward().normalized()),
+                                   glm::vec3(l->color.r, l->color.g, l->color.b) * std::max(l->intensity, 0.0f),
+                                   std::max(l->range, 1e-4f), l->kind == Light::Kind::spot};
+            (l->kind == Light::Kind::directional ? suns_ : lamps_).push_back(light);
+        }
+        total_ = static_cast<int>(suns_.size() + lamps_.size());
+        if (suns_.size() > kMaxSuns) suns_.resize(kMaxSuns);
+        if (total_ == 0)
+            suns_.push_back({{}, glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f)), glm::vec3(0.75f), 0, false});
+    }
+    // Lights in the world (not counting the default sun of a world without any).
+    [[nodiscard]] int total() const { return total_; }
+
+    [[nodiscard]] PickedLights pick(glm::vec3 center, float radius) {
+        PickedLights out;
+        for (const SceneLight& l : suns_) out.suns[static_cast<std::size_t>(out.sun_count++)] = &l;
+        near_.clear();
+        for (const SceneLight& l : lamps_) {
+            const float d = glm::length(l.position - center) - radius;
+            if (d < l.range) near_.emplace_back(d, &l);
+        }
+        if (near_.size() > kMaxLamps) {
+            std::nth_element(near_.begin(), near_.begin() + kMaxLamps, near_.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            near_.resize(kMaxLamps);
+        }
+        for (const auto& [d, l] : near_) {
+            out.lamps[static_cast<std::size_t>(out.lamp_count++)] = l;
+            out.spot = out.spot || l->spot;
+        }
+        return out;
+    }
+
+private:
+    std::vector<SceneLight> suns_, lamps_;
+    std::vector<std::pair<float, const SceneLight*>> near_;
+    int total_ = 0;
+};
+
+// A compiled variant of the scene shader and where its uniforms are.
+struct Program {
+    GLuint id = 0;
+    GLint model, view_proj, normal_matrix, color, uv_transform, texture, ambient, sun_direction, sun_color,
+        lamp_position, lamp_direction, lamp_color, lamp_range;
+    // What this draw has loaded into it so far.
+    long drawn_in = -1;
+    PickedLights loaded{};
+};
+
+struct Variant {
+    bool lit;
+    bool textured;
+    int suns;
+    int lamps;
+    bool spot = false;
+    [[nodiscard]] int key() const {
+        return (((lit * 2 + textured) * 2 + spot) * (kMaxSuns + 1) + suns) * (kMaxLamps + 1) + lamps;
+    }
+};
+
+Program make_program(Variant v) {
+    const std::string defines = "#define LIT " + std::to_string(v.lit ? 1 : 0) + "\n#define TEXTURED " +
+                                std::to_string(v.textured ? 1 : 0) + "\n#define SUNS " + std::to_string(v.suns) +
+                                "\n#define LAMPS " + std::to_string(v.lamps) + "\n#define SPOT " +
+                                std::to_string(v.spot ? 1 : 0) + "\n";
+    const GLuint vs = compile(GL_VERTEX_SHADER, defines, kVertexShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
+    Program p;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(p.id);
+        throw std::runtime_error("the scene shader does not link");
+    }
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.model = at("u_model");
+    p.view_proj = at("u_view_proj");
+    p.normal_matrix = at("u_normal_matrix");
+    p.color = at("u_color");
+    p.uv_transform = at("u_uv_transform");
+    p.texture = at("u_texture");
+    p.ambient = at("u_ambient");
+    p.sun_direction = at("u_sun_direction");
+    p.sun_color = at("u_sun_color");
+    p.lamp_position = at("u_lamp_position");
+    p.lamp_direction = at("u_lamp_direction");
+    p.lamp_color = at("u_lamp_color");
+    p.lamp_range = at("u_lamp_range");
+    return p;
+}
+
 }  // namespace
 
 struct ScenePass::Gpu {
-    GLuint program = 0;
+    std::map<int, Program> programs;  // made on first use
     std::array<MeshBuffers, static_cast<std::size_t>(BasicShape::count_)> meshes{};
     GLuint line_vao = 0, line_vbo = 0;
     GLuint repeat_sampler = 0;  // materials tile and scroll their textures
-    struct {
-        GLint model, view_proj, normal_matrix, color, uv_transform, textured, unlit, texture, ambient, light_count,
-            light_kind, light_position, light_direction, light_color, light_range;
-    } u{};
+    long draws = 0;
 
     Gpu() {
-        const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) throw std::runtime_error("the scene shader does not link");
-        auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
-        u = {at("u_model"),          at("u_view_proj"),      at("u_normal_matrix"),    at("u_color"),
-             at("u_uv_transform"),   at("u_textured"),       at("u_unlit"),            at("u_texture"),
-             at("u_ambient"),        at("u_light_count"),    at("u_light_kind"),       at("u_light_position"),
-             at("u_light_direction"), at("u_light_color"),   at("u_light_range")};
+        // The two programs every scene needs are made at once, so that a broken GL fails here.
+        program({true, false, 1, 0});
+        program({false, false, 0, 0});
         for (std::size_t i = 0; i < meshes.size(); ++i) meshes[i] = upload(make_mesh(static_cast<BasicShape>(i)));
         glGenVertexArrays(1, &line_vao);
         glBindVertexArray(line_vao);
         glGenBuffers(1, &line_vbo);
         glBindBuffer(GL_ARRAY_BUFFER, line_vbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        vertex_layout();
         glBindVertexArray(0);
         glGenSamplers(1, &repeat_sampler);
         glSamplerParameteri(repeat_sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -234,18 +400,26 @@ struct ScenePass::Gpu {
         }
         glDeleteBuffers(1, &line_vbo);
         glDeleteVertexArrays(1, &line_vao);
-        glDeleteProgram(program);
+        for (auto& [key, p] : programs) glDeleteProgram(p.id);
     }
     Gpu(const Gpu&) = delete;
     Gpu& operator=(const Gpu&) = delete;
+
+    Program& program(Variant v) {
+        auto it = programs.find(v.key());
+        if (it == programs.end()) it = programs.emplace(v.key(), make_program(v)).first;
+        return it->second;
+    }
 };
 
 ScenePass::ScenePass(TextureCache& textures) : gpu_(std::make_unique<Gpu>()), textures_(textures) {}
 ScenePass::~ScenePass() = default;
 
-SceneStats ScenePass::draw(const World& world, const View& view, int width, int height, Color background) {
+SceneStats ScenePass::draw(const World& world, const View& view, int width, int height, Color background,
+                           Lamps lamps) {
     SceneStats stats;
     Gpu& g = *gpu_;
+    const long this_draw = ++g.draws;
     glViewport(0, 0, width, height);
     glClearColor(background.r, background.g, background.b, 1);
     glDepthMask(GL_TRUE);
@@ -269,85 +443,123 @@ SceneStats ScenePass::draw(const World& world, const View& view, int width, int 
             : glm::perspectiveLH_NO(glm::radians(std::clamp(view.field_of_view, 1.0f, 179.0f)), aspect, near_plane,
                                     far_plane);
     const glm::mat4 view_proj = projection * view_matrix;
-
-    glUseProgram(g.program);
-    glUniformMatrix4fv(g.u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniform1i(g.u.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, g.repeat_sampler);
 
-    // Lights.
-    std::array<GLint, kMaxLights> kinds{};
-    std::array<glm::vec3, kMaxLights> positions{}, directions{}, colors{};
-    std::array<float, kMaxLights> ranges{};
-    int count = 0;
-    for (const Light* l : world.find_components<Light>()) {
-        if (!l->enabled() || count == kMaxLights) continue;
-        const Object& o = l->object();
-        kinds[count] = l->kind == Light::Kind::directional ? 0 : l->kind == Light::Kind::point ? 1 : 2;
-        positions[count] = to_glm(o.position());
-        directions[count] = to_glm(o.forward().normalized());
-        colors[count] = glm::vec3(l->color.r, l->color.g, l->color.b) * std::max(l->intensity, 0.0f);
-        ranges[count] = l->range;
-        ++count;
-    }
-    stats.lights = count;
-    glm::vec3 ambient(0.4f);
-    if (count == 0) {
-        kinds[0] = 0;
-        directions[0] = glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f));
-        colors[0] = glm::vec3(0.75f);
-        count = 1;
-        ambient = glm::vec3(0.5f);
-    }
-    glUniform3fv(g.u.ambient, 1, glm::value_ptr(ambient));
-    glUniform1i(g.u.light_count, count);
-    glUniform1iv(g.u.light_kind, kMaxLights, kinds.data());
-    glUniform3fv(g.u.light_position, kMaxLights, glm::value_ptr(positions[0]));
-    glUniform3fv(g.u.light_direction, kMaxLights, glm::value_ptr(directions[0]));
-    glUniform3fv(g.u.light_color, kMaxLights, glm::value_ptr(colors[0]));
-    glUniform1fv(g.u.light_range, kMaxLights, ranges.data());
+    LightPicker lights(world);
+    stats.lights = std::min(lights.total(), kMaxLights);
+    const glm::vec3 ambient(lights.total() == 0 ? 0.5f : 0.4f);
 
-    // Meshes: opaque ones first, then the see-through ones from far to near.
-    std::vector<Part> opaque, blended;
+    // Makes `p` current; the first time in this draw it gets the view and the ambient light.
+    auto use = [&](Program& p) {
+        glUseProgram(p.id);
+        if (p.drawn_in == this_draw) return;
+        p.drawn_in = this_draw;
+        p.loaded = {};
+        p.loaded.sun_count = p.loaded.lamp_count = -1;
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform1i(p.texture, 0);
+        glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+    };
+    auto load_lights = [](Program& p, const PickedLights& picked) {
+        if (p.loaded == picked) return;
+        std::array<glm::vec3, kMaxSuns> sun_direction{}, sun_color{};
+        for (int i = 0; i < picked.sun_count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            sun_direction[k] = picked.suns[k]->direction;
+            sun_color[k] = picked.suns[k]->color;
+        }
+        std::array<glm::vec3, kMaxLamps> position{}, direction{}, color{};
+        std::array<float, kMaxLamps> range{};
+        for (int i = 0; i < picked.lamp_count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const SceneLight& l = *picked.lamps[k];
+            position[k] = l.position;
+            direction[k] = l.direction;
+            color[k] = l.color;
+            range[k] = l.range;
+        }
+        if (picked.sun_count > 0) {
+            glUniform3fv(p.sun_direction, picked.sun_count, glm::value_ptr(sun_direction[0]));
+            glUniform3fv(p.sun_color, picked.sun_count, glm::value_ptr(sun_color[0]));
+        }
+        if (picked.lamp_count > 0) {
+            glUniform3fv(p.lamp_position, picked.lamp_count, glm::value_ptr(position[0]));
+            glUniform3fv(p.lamp_direction, picked.lamp_count, glm::value_ptr(direction[0]));
+            glUniform3fv(p.lamp_color, picked.lamp_count, glm::value_ptr(color[0]));
+            glUniform1fv(p.lamp_range, picked.lamp_count, range.data());
+        }
+        p.loaded = picked;
+    };
+
+    // Meshes: the opaque ones nearest first (what they hide is then never shaded; by their
+    // centres, so that the ground under everything comes late), then the see-through ones from
+    // far to near. Parts outside the view are not drawn.
+    const Frustum frustum(view_proj);
+    std::vector<Part> opaque, blended, parts;
     for (const MeshRenderer* r : world.find_components<MeshRenderer>()) {
         if (!r->enabled()) continue;
-        const glm::mat4 m = world_matrix(r->object());
+        parts.clear();
+        add_parts(*r, world_matrix(r->object()), parts);
         std::vector<Part>& list = r->material.color.a < 0.999f ? blended : opaque;
-        add_parts(*r, m, list);
+        for (const Part& p : parts)
+            if (frustum.may_see(p.center, p.radius)) list.push_back(p);
     }
     const glm::vec3 eye_position = to_glm(view.position);
-    for (Part& p : blended) p.distance = glm::length(glm::vec3(p.model[3]) - eye_position);
+    for (std::vector<Part>* list : {&opaque, &blended})
+        for (Part& p : *list) p.distance = glm::length(p.center - eye_position);
+    std::sort(opaque.begin(), opaque.end(), [](const Part& a, const Part& b) { return a.distance < b.distance; });
     std::sort(blended.begin(), blended.end(), [](const Part& a, const Part& b) { return a.distance > b.distance; });
 
-    auto draw_part = [&](const Part& p) {
-        const Material& mat = *p.material;
-        const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(p.model)));
-        glUniformMatrix4fv(g.u.model, 1, GL_FALSE, glm::value_ptr(p.model));
-        glUniformMatrix3fv(g.u.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-        glUniform4f(g.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    bool culling = false;
+    glCullFace(GL_BACK);
+    auto draw_part = [&](const Part& part) {
+        const Material& mat = *part.material;
         unsigned texture = 0;
         if (mat.main_texture_image) texture = textures_.image(mat.main_texture_image);
         if (!texture && !mat.main_texture.empty()) texture = textures_.named(mat.main_texture);
-        glUniform1i(g.u.textured, texture ? 1 : 0);
-        if (texture) glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform4f(g.u.uv_transform, mat.texture_scale.x, mat.texture_scale.y, mat.texture_offset.x,
-                    mat.texture_offset.y);
-        const MeshBuffers& mesh = g.meshes[static_cast<std::size_t>(p.shape)];
+        PickedLights picked = lights.pick(part.center, part.radius);
+        if (lamps == Lamps::off) {
+            picked.lamp_count = 0;
+            picked.spot = false;
+        }
+        Program& p = g.program({true, texture != 0, picked.sun_count, picked.lamp_count, picked.spot});
+        use(p);
+        load_lights(p, picked);
+        const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(part.model)));
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(part.model));
+        glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+        glUniform4f(p.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        if (texture) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glUniform4f(p.uv_transform, mat.texture_scale.x, mat.texture_scale.y, mat.texture_offset.x,
+                        mat.texture_offset.y);
+        }
+        // A box is closed, so the faces turned away are never seen: not drawing them halves its
+        // pixels. The world is left-handed, so a face seen from outside winds clockwise on the
+        // screen, and a mirroring scale turns that round.
+        const bool closed = part.shape == BasicShape::box;
+        if (closed != culling) {
+            closed ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+            culling = closed;
+        }
+        if (closed) glFrontFace(glm::determinant(glm::mat3(part.model)) < 0 ? GL_CCW : GL_CW);
+        const MeshBuffers& mesh = g.meshes[static_cast<std::size_t>(part.shape)];
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
         ++stats.meshes;
     };
-    glUniform1i(g.u.unlit, 0);
     for (const Part& p : opaque) draw_part(p);
 
-    // Lines: flat ribbons, drawn just in front of what they lie on.
+    glDisable(GL_CULL_FACE);
+    culling = false;
+    // Lines: flat ribbons, unlit, drawn just in front of what they lie on.
     std::vector<Vertex> ribbon;
-    glUniform1i(g.u.unlit, 1);
-    glUniform1i(g.u.textured, 0);
+    Program& flat = g.program({false, false, 0, 0});
+    use(flat);
     const glm::mat4 identity(1);
-    glUniformMatrix4fv(g.u.model, 1, GL_FALSE, glm::value_ptr(identity));
-    glUniformMatrix3fv(g.u.normal_matrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1)));
+    glUniformMatrix4fv(flat.model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(flat.normal_matrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1)));
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glBindVertexArray(g.line_vao);
@@ -372,14 +584,13 @@ SceneStats ScenePass::draw(const World& world, const View& view, int width, int 
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
-        glUniform4f(g.u.color, line->color.r, line->color.g, line->color.b, line->color.a);
+        glUniform4f(flat.color, line->color.r, line->color.g, line->color.b, line->color.a);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbon.size()));
         if (see_through) glDisable(GL_BLEND);
         ++stats.lines;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    glUniform1i(g.u.unlit, 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -387,6 +598,8 @@ SceneStats ScenePass::draw(const World& world, const View& view, int width, int 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glBindSampler(0, 0);
     glUseProgram(0);

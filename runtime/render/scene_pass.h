@@ -1,11 +1,15 @@
 // Draws the world's meshes (MeshRenderer) and lines (LineRenderer) from a view, lit by the
 // world's Light components. Reads the world only.
 //
-// Lighting: an ambient term plus each enabled Light on an active object (at most 8): directional
-// lights shine along their object's forward axis, point lights fall off to nothing at their range,
-// spot lights are point lights limited to a cone about their forward axis. Colour times intensity
-// is what a light adds, so a scenery animator that changes the intensity shows at once. A world
-// without any light gets a default sun, so that nothing is drawn black. Lines are unlit ribbons
+// Lighting: an ambient term plus the enabled Lights on active objects: directional lights (at
+// most 4) shine along their object's forward axis on everything; point lights fall off to nothing
+// at their range, spot lights are point lights limited to a cone about their forward axis, and
+// each mesh is lit by the 2 nearest of those whose range reaches it. Colour times intensity is
+// what a light adds, so a scenery animator that changes the intensity shows at once. A world
+// without any light gets a default sun, so that nothing is drawn black. The sky, ground and
+// directional terms are reckoned at the mesh's corners (exact for flat faces), the point and
+// spot lights at each pixel. Opaque meshes are drawn nearest first, boxes without their far
+// faces, and what lies outside the view is not drawn at all. Lines are unlit ribbons
 // lying flat (their width across the line, in the horizontal plane). Materials whose colour is
 // not opaque are blended after the opaque ones, farthest first.
 #pragma once
@@ -32,9 +36,13 @@ public:
     ScenePass(const ScenePass&) = delete;
     ScenePass& operator=(const ScenePass&) = delete;
 
+    // Whether point and spot lights light the picture (a map leaves them out).
+    enum class Lamps { on, off };
+
     // Clears the bound framebuffer's viewport of `width` x `height` pixels to `background` and
     // draws the world as seen from `view`.
-    SceneStats draw(const World& world, const View& view, int width, int height, Color background);
+    SceneStats draw(const World& world, const View& view, int width, int height, Color background,
+                    Lamps lamps = Lamps::on);
 
 private:
     struct Gpu;

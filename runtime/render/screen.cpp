@@ -30,6 +30,9 @@ constexpr Color kSky{0.55f, 0.73f, 0.92f, 1};
 constexpr Color kTextureBackground{0.16f, 0.18f, 0.2f, 1};
 constexpr Color kNoCamera{0.05f, 0.05f, 0.07f, 1};
 constexpr float kTiltRate = 4;  // units a second
+// Render targets (the minimap) are square pictures of this many pixels a side: enough for a map
+// shown a few hundred pixels wide, and a quarter of the drawing of a 512-pixel one.
+constexpr int kTargetPixels = 256;
 
 float ease(float from, float to, float step) {
     if (from < to) return std::min(from + step, to);
@@ -205,10 +208,11 @@ FrameReport Screen::draw(World& world) {
     p.textures.collect();
 
     for (const TextureView& tv : texture_views(world)) {
-        RenderTarget& target = p.textures.target(tv.texture);
+        RenderTarget& target = p.textures.target(tv.texture, kTargetPixels);
         if (!target.complete) continue;
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        p.scene->draw(world, tv.view, target.width, target.height, kTextureBackground);
+        // A map is lit by the sun alone: the lamps' pools are too small to see on it.
+        p.scene->draw(world, tv.view, target.width, target.height, kTextureBackground, ScenePass::Lamps::off);
         ++report.texture_views;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,7 +1,8 @@
 // The game on screen: draws a world into the window each frame and turns the window's events
 // into the world's input.
 //
-// Drawing, in order: the cameras that draw into a named texture (the minimap), the world from
+// Drawing, in order: the cameras that draw into a named texture (the minimap: 256 pixels square,
+// lit by the directional lights only), the world from
 // the screen's view (view.h) or a dark screen when there is no camera, the interface widgets
 // (interface_pass.h), and the test ads on top (ad_overlay.h). Drawing reads the world only.
 //
