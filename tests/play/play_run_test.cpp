@@ -1,0 +1,108 @@
+// Whole runs of `citybus play` offscreen: a screenshot taken at a moment of the game whatever the
+// machine's speed, and scripted clicks through the menu and the garage that start the mission.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/play.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A scene that turns from red to blue once the game has run half a second.
+class TurnsBlue : public cb::Component {
+    CB_COMPONENT(TurnsBlue)
+public:
+    cb::Image* face = nullptr;
+
+protected:
+    void on_frame() override {
+        if (world().real_clock_us() >= 500'000) face->color = {0, 0, 1, 1};
+    }
+};
+
+void build_turning_scene(cb::World& w) {
+    cb::Object& o = w.create("Face");
+    o.add<cb::LayoutRect>().size = {1280, 720};
+    auto& image = o.add<cb::Image>();
+    image.color = {1, 0, 0, 1};
+    o.add<TurnsBlue>().face = &image;
+}
+
+struct PlayRun : ::testing::Test {
+    cb::test::TempDir dir;
+    std::ostringstream err;
+
+    PlayRun() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    citybus::app::PlayOptions options(const std::string& scene, double after) {
+        citybus::app::PlayOptions o;
+        o.data_dir = dir.path() / "data";
+        o.device = cb::DevicePlatform::desktop;
+        o.network = cb::Reachability::none;
+        o.scene = scene;
+        o.screenshot = dir.path() / "shot.png";
+        o.after_seconds = after;
+        o.extra_scenes = [](cb::World& w) { w.register_scene("TurningScene", build_turning_scene); };
+        return o;
+    }
+    // The centre pixel of the screenshot, as 0xRRGGBB.
+    unsigned centre_of_shot() {
+        int width = 0, height = 0, channels = 0;
+        unsigned char* rgb = stbi_load((dir.path() / "shot.png").c_str(), &width, &height, &channels, 3);
+        if (!rgb) return 0xffffffffu;
+        const std::size_t i = (static_cast<std::size_t>(height / 2) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(width / 2)) * 3;
+        const unsigned c = static_cast<unsigned>(rgb[i]) << 16u | static_cast<unsigned>(rgb[i + 1]) << 8u | rgb[i + 2];
+        stbi_image_free(rgb);
+        return c;
+    }
+};
+
+struct ShotCase {
+    const char* name;
+    double after;
+    unsigned colour;
+};
+
+class ScreenshotMoment : public PlayRun, public ::testing::WithParamInterface<ShotCase> {};
+
+// The screenshot shows the game at the seconds asked for: it is stepped by whole frames of the
+// game, not by how fast this machine draws them.
+TEST_P(ScreenshotMoment, ShowsTheGameAtThatMoment) {
+    ASSERT_EQ(citybus::app::run_play(options("TurningScene", GetParam().after), err), 0) << err.str();
+    EXPECT_EQ(centre_of_shot(), GetParam().colour) << err.str();
+    const long frames = std::lround(GetParam().after * 60);
+    EXPECT_NE(err.str().find("citybus play: " + std::to_string(frames) + " frames in"), std::string::npos)
+        << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, ScreenshotMoment,
+                         ::testing::Values(ShotCase{"before_the_turn", 0.25, 0xff0000u},
+                                           ShotCase{"after_the_turn", 1.0, 0x0000ffu}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(PlayRun, ClicksThroughTheMenuAndTheGarageStartTheMission) {
+    citybus::app::PlayOptions o = options("MainMenu", 10);
+    o.clicks = {{"PlayBtn", 3.0}, {"SelectBtn", 4.0}};  // once the loading overlay has gone
+    ASSERT_EQ(citybus::app::run_play(o, err), 0) << err.str();
+    EXPECT_NE(err.str().find("\"Scene_01\" on screen"), std::string::npos) << err.str();
+}
+
+TEST_F(PlayRun, AClickOnAButtonThatIsNotThereFailsTheRun) {
+    citybus::app::PlayOptions o = options("MainMenu", 1);
+    o.clicks = {{"NoSuchBtn", 0.5}};
+    EXPECT_EQ(citybus::app::run_play(o, err), 1);
+    EXPECT_NE(err.str().find("no active button named \"NoSuchBtn\""), std::string::npos) << err.str();
+}
+
+}  // namespace

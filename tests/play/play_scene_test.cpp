@@ -1,0 +1,157 @@
+// The game's scenes as the window shows them: the main menu, the garage and a mission after the
+// passengers have boarded, each drawn offscreen and probed where the layout puts its widgets.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "mission/GamePlayController.h"
+#include "mission/PassengerController.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "runtime/render/render_fixture.h"
+#include "runtime/render/screen.h"
+#include "scenes/scenes.h"
+#include "support/harness.h"
+
+namespace {
+
+using cb::Object;
+using cb::render::Pixels;
+using cb::render::ScreenRect;
+using cb::test::colour_count;
+using cb::test::share;
+
+struct SceneOnScreen : ::testing::Test {
+    // A desktop: the ad layer shows nothing there, so the frames hold only the scenes.
+    cb::test::Harness h{cb::test::HarnessOptions{.platform = cb::DevicePlatform::desktop}};
+    cb::World& w = h.world();
+    cb::render::Window* window = nullptr;
+    std::unique_ptr<cb::render::Screen> screen;
+    cb::render::FrameReport report;
+
+    void SetUp() override {
+        citybus::scenes::register_all(w);
+        window = cb::test::TestWindow::get();
+        ASSERT_NE(window, nullptr) << "no GL window can be opened here: " << cb::test::TestWindow::error();
+        screen = std::make_unique<cb::render::Screen>(*window, h.log());
+    }
+
+    Pixels draw() {
+        report = screen->draw(w);
+        return window->read_pixels();
+    }
+    Object& active(std::string_view name) {
+        for (Object* o : w.objects())
+            if (o->name() == name && o->active_in_hierarchy()) return *o;
+        throw std::runtime_error("no active object named " + std::string(name));
+    }
+    ScreenRect rect(std::string_view name) { return screen->canvas().rect_of(active(name)); }
+    // The share of a widget's rectangle drawn in its own image colour.
+    float own_colour_share(const Pixels& p, std::string_view name) {
+        const cb::Image* image = active(name).get<cb::Image>();
+        if (!image) throw std::runtime_error(std::string(name) + " has no image");
+        const cb::Color want = image->color;
+        return share(p, rect(name), [&](cb::Color c) { return cb::test::near(c, want, 0.1f); });
+    }
+    void click(std::string_view name) {
+        const cb::render::ClickResult r = screen->click(w, name);
+        ASSERT_TRUE(r.clicked) << r.error;
+    }
+};
+
+bool bright(cb::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
+
+TEST_F(SceneOnScreen, TheMainMenuShowsItsLoadingOverlayThenItsButtonsOverTheBusOnItsStage) {
+    h.load("Splash");
+    h.seconds(1);
+    ASSERT_EQ(w.scene_name(), "MainMenu");
+    const Pixels loading = draw();
+    const cb::Color overlay = active("Loading1").get<cb::Image>()->color;
+    EXPECT_GT(share(loading, rect("PlayBtn"), [&](cb::Color c) { return cb::test::near(c, overlay, 0.05f); }), 0.9f)
+        << "the loading overlay covers the menu";
+    EXPECT_GT(share(loading, rect("LoadingTxt"), [](cb::Color c) { return c.r + c.g + c.b > 1.0f; }), 0.02f);
+
+    h.seconds(2);
+    const Pixels p = draw();
+    EXPECT_TRUE(report.has_view) << "the menu's camera draws the stage";
+    EXPECT_GT(report.scene.meshes, 5);
+    EXPECT_GT(colour_count(p), 50u) << "not a blank or single-colour frame";
+    for (const char* button : {"PlayBtn", "SettingsBtn", "ExitBtn"}) {
+        SCOPED_TRACE(button);
+        EXPECT_GT(own_colour_share(p, button), 0.6f) << "the button is drawn in its colour";
+        EXPECT_GT(share(p, rect(button), [](cb::Color c) { return c.r + c.g + c.b < 0.6f; }), 0.01f)
+            << "with its dark label on it";
+    }
+}
+
+TEST_F(SceneOnScreen, ThePlayButtonOpensTheGarageWithItsSelectButton) {
+    h.load("MainMenu");
+    h.seconds(3);  // past the loading overlay
+    click("PlayBtn");
+    h.seconds(1);
+    const Pixels p = draw();
+    EXPECT_TRUE(active("GaragePanel").active_in_hierarchy());
+    EXPECT_GT(colour_count(p), 50u);
+    EXPECT_GT(own_colour_share(p, "SelectBtn"), 0.6f);
+    EXPECT_GT(share(p, rect("GarageTitle"), [](cb::Color c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.4f; }), 0.05f)
+        << "the gold title";
+    // The bus on the turntable fills the middle of the screen between the arrows.
+    const ScreenRect middle{440, 300, 400, 120};
+    EXPECT_GT(share(p, middle, [](cb::Color c) { return c.r > 0.5f && c.g > 0.4f && c.b < 0.3f; }), 0.2f)
+        << "the yellow bus";
+}
+
+TEST_F(SceneOnScreen, AMissionAfterBoardingShowsTheCityTheFuelGaugeAndTheClock) {
+    h.prefs().set_int("Level", 0);
+    h.prefs().set_int("WeaponNo", 0);
+    h.load("Scene_01");
+    h.frames(1);
+    // As the simulator's place-bus does: the bus at rest on the pick-up point.
+    Object* bus = w.find_with_tag("Player");
+    ASSERT_NE(bus, nullptr);
+    const std::vector<Object*> stops = w.find_all_with_tag("FrontTrigger");
+    ASSERT_FALSE(stops.empty());
+    const cb::Vec3 at = stops.front()->position();
+    bus->set_position({at.x, bus->position().y, at.z});
+    bus->set_rotation(cb::Quat::euler(0, stops.front()->euler_angles().y, 0));
+    if (auto* body = bus->get<cb::Rigidbody>()) body->set_velocity({});
+    PassengerController::CanOutPoint_Enable = false;
+    for (int i = 0; i < 60 * 25 && !PassengerController::CanOutPoint_Enable; ++i) h.frames(1);
+    ASSERT_TRUE(PassengerController::CanOutPoint_Enable) << "the passengers board";
+    h.seconds(0.5);
+
+    const Pixels p = draw();
+    EXPECT_TRUE(report.has_view);
+    EXPECT_GT(report.scene.meshes, 30) << "the city, the bus and the traffic";
+    EXPECT_EQ(report.texture_views, 1) << "the minimap";
+    EXPECT_GT(colour_count(p), 100u);
+
+    // The gauge is filled from its left by the tank's share, in its own colour, over its back.
+    const cb::Image& gauge = *active("hudFuelBar").get<cb::Image>();
+    ASSERT_GT(gauge.fill_amount, 0.2f);
+    const ScreenRect bar = rect("hudFuelBar");
+    const ScreenRect filled{bar.x + 2, bar.y + 2, bar.width * gauge.fill_amount * 0.8f, bar.height - 4};
+    const ScreenRect empty{bar.x + bar.width * (gauge.fill_amount + 0.05f), bar.y + 2,
+                           bar.width * (0.95f - gauge.fill_amount), bar.height - 4};
+    const cb::Color fuel = gauge.color;
+    auto fuel_colour = [&](cb::Color c) { return cb::test::near(c, fuel, 0.1f); };
+    EXPECT_GT(share(p, filled, fuel_colour), 0.9f);
+    if (empty.width > 4) {
+        EXPECT_LT(share(p, empty, fuel_colour), 0.1f);
+    }
+
+    // The clock's digits are light on its dark panel.
+    const ScreenRect clock = rect("timerText");
+    EXPECT_GT(share(p, clock, bright), 0.03f);
+    EXPECT_LT(share(p, clock, bright), 0.6f);
+    EXPECT_GT(colour_count(p), 100u);
+    // The minimap is a picture of the city, not one colour.
+    const ScreenRect map = rect("Minimap");
+    EXPECT_GT(share(p, map, [](cb::Color c) { return c.r + c.g + c.b > 1.2f; }), 0.05f);
+    EXPECT_GT(share(p, map, [](cb::Color c) { return c.r + c.g + c.b < 0.9f; }), 0.05f);
+}
+
+}  // namespace
