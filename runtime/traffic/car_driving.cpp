@@ -1,4 +1,5 @@
 // A car's speed from the road ahead, its move along its lanes, and junction reservations.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,8 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kAskAhead = 10;   // metres beyond its braking distance a car asks for a junction
 constexpr float kClear = 0.5f;    // metres a car's rear is past a junction before it lets go
 constexpr float kAtRest = 0.01f;  // metres of room below which a car stands
+constexpr std::int64_t kPatienceUs = 3'000'000;  // a full exit is waited for this long before others go
+constexpr std::int64_t kKeptOutUs = 3'000'000;   // a holder kept standing short of the junction lets go
 
 bool holds(const CarSlot& s, int junction) {
     return std::any_of(s.held.begin(), s.held.end(), [junction](const Held& h) { return h.junction == junction; });
@@ -52,20 +55,59 @@ float TrafficSystem::bus_distance(const CarSlot& s, float reach) const {
     return best;
 }
 
+bool TrafficSystem::exit_has_room(const CarSlot& s, int exit_lane, const Lanes& l) {
+    // Into the junction only with room to leave it: a car waiting inside would block every way.
+    if (!l.valid(exit_lane)) return true;
+    const auto& lists = on_lane_[s.graph];
+    if (static_cast<std::size_t>(exit_lane) >= lists.size()) return true;
+    for (const CarSlot* o : lists[static_cast<std::size_t>(exit_lane)])
+        if (o->car->along - o->half_length < 2 * s.half_length + std::max(s.car->gap, 0.0f)) return false;
+    return true;
+}
+
+void TrafficSystem::give_up_if_kept_out(Junction& j, int junction) {
+    CarSlot* h = j.holder;
+    if (!h || h->car->speed_kmh > 0 || world_.game_clock_us() - j.held_since < kKeptOutUs) return;
+    for (const Held& mine : h->held)
+        if (mine.junction == junction && mine.entered) return;  // already inside: it must drive on
+    release(*h, junction);
+}
+
 bool TrafficSystem::reserve(CarSlot& s, int junction, int exit_lane, const Lanes& l) {
     Junction& j = junctions_[{s.graph, junction}];
     if (j.holder == &s) return true;
-    if (std::find(j.queue.begin(), j.queue.end(), &s) == j.queue.end()) j.queue.push_back(&s);
-    if (j.holder || j.queue.front() != &s) return false;
-    // Into the junction only with room to leave it: a car waiting inside would block every way.
-    if (l.valid(exit_lane)) {
-        const auto& lists = on_lane_[s.graph];
-        if (static_cast<std::size_t>(exit_lane) < lists.size())
-            for (const CarSlot* o : lists[static_cast<std::size_t>(exit_lane)])
-                if (o->car->along - o->half_length < 2 * s.half_length + s.car->gap) return false;
+    const std::int64_t now = world_.game_clock_us();
+    // Who no longer asks (gone, or no longer first in its lane) has left the line.
+    std::erase_if(j.waiting, [this](const Waiting& w) { return w.asked + 1 < step_; });
+    auto mine = std::find_if(j.waiting.begin(), j.waiting.end(), [&s](const Waiting& w) { return w.car == &s; });
+    if (mine == j.waiting.end()) {
+        j.waiting.push_back({&s, now, step_, exit_lane});
+        mine = j.waiting.end() - 1;
     }
+    mine->asked = step_;
+    mine->exit_lane = exit_lane;
+    give_up_if_kept_out(j, junction);
+    if (j.holder) return false;
+
+    // The longest waiting goes; one whose exit stays full past its patience is passed over.
+    std::vector<Waiting*> order;
+    for (Waiting& w : j.waiting) order.push_back(&w);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Waiting* a, const Waiting* b) { return a->since < b->since; });
+    const Waiting* next = nullptr;
+    for (Waiting* w : order) {
+        if (exit_has_room(*w->car, w->exit_lane, l)) {
+            w->blocked_since = -1;
+            next = w;
+            break;
+        }
+        if (w->blocked_since < 0) w->blocked_since = now;
+        if (now - w->blocked_since < kPatienceUs) break;
+    }
+    if (!next || next->car != &s) return false;
     j.holder = &s;
-    j.queue.pop_front();
+    j.held_since = now;
+    std::erase_if(j.waiting, [&s](const Waiting& w) { return w.car == &s; });
     s.held.push_back({junction});
     return true;
 }
@@ -79,7 +121,7 @@ void TrafficSystem::release(CarSlot& s, int junction) {
 void TrafficSystem::forget(CarSlot& s) {
     for (auto& [key, j] : junctions_) {
         if (j.holder == &s) j.holder = nullptr;
-        std::erase(j.queue, &s);
+        std::erase_if(j.waiting, [&s](const Waiting& w) { return w.car == &s; });
     }
     s.held.clear();
 }
@@ -95,6 +137,7 @@ void TrafficSystem::decide(CarSlot& s, float dt) {
 
     float offset = -car.along;  // from the car's centre to the start of route[k]
     bool whole_route = true;
+    bool behind_a_car = false;  // a car stands between this one and the next junction
     for (std::size_t k = 0; k < s.route.size(); ++k) {
         const int id = s.route[k];
         const auto& lane = l.lane(id);
@@ -109,7 +152,8 @@ void TrafficSystem::decide(CarSlot& s, float dt) {
                 int exit_lane = -1;
                 for (std::size_t m = k + 1; m < s.route.size() && exit_lane < 0; ++m)
                     if (l.lane(s.route[m]).junction != j) exit_lane = s.route[m];
-                const bool near = front <= v * v / (2 * kBrake) + kAskAhead;
+                // Only the first car in its lane asks: one behind it could not use the junction.
+                const bool near = !behind_a_car && front <= v * v / (2 * kBrake) + kAskAhead;
                 if (!near || !reserve(s, j, exit_lane, l)) {
                     room = std::min(room, front - kStopLine);
                     whole_route = false;
@@ -122,6 +166,7 @@ void TrafficSystem::decide(CarSlot& s, float dt) {
                 if (o == &s) continue;
                 const float centre = offset + o->car->along;
                 if (centre <= 0) continue;  // behind
+                behind_a_car = true;
                 room = std::min(room, centre - s.half_length - o->half_length - std::max(car.gap, 0.0f));
             }
         offset += l.length[static_cast<std::size_t>(id)];

@@ -88,6 +88,7 @@ void TrafficSystem::after_frame_calls(World& world) {
         lists[static_cast<std::size_t>(s->car->lane)].push_back(s.get());
     }
     if (dt > 0) {
+        ++step_;
         for (auto& s : cars_)
             if (s->ready && drives(*s)) decide(*s, dt);
         for (auto& s : cars_)

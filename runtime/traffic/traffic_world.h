@@ -1,7 +1,7 @@
 // The traffic system behind traffic_system.h.
 #pragma once
 
-#include <deque>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -49,9 +49,21 @@ struct CarSlot {
     bool warned = false;        // a fault of this car was logged
 };
 
+// A car standing first in its lane at a junction's line, asking to go.
+struct Waiting {
+    CarSlot* car;
+    std::int64_t since;              // game microseconds: when it first asked
+    std::uint64_t asked;             // the traffic step it last asked in
+    int exit_lane = -1;              // the lane it leaves the junction by (-1: not planned yet)
+    std::int64_t blocked_since = -1; // while it is next but its exit has no room
+};
+
+// One car at a time: the one that has waited longest goes first, unless its exit has stayed full
+// for a while (then the next may go), and a holder that the bus keeps out gives its turn back.
 struct Junction {
     CarSlot* holder = nullptr;
-    std::deque<CarSlot*> queue;  // cars waiting, first come first served
+    std::int64_t held_since = 0;   // game microseconds
+    std::vector<Waiting> waiting;  // in the order they came
 };
 
 // A box of the bus in world space.
@@ -79,6 +91,9 @@ private:
     void place(CarSlot& s, const Lanes& l);
     float bus_distance(const CarSlot& s, float reach) const;
     bool reserve(CarSlot& s, int junction, int exit_lane, const Lanes& l);
+    [[nodiscard]] bool exit_has_room(const CarSlot& s, int exit_lane, const Lanes& l);
+    // A holder standing short of the junction for too long (the bus in its way) lets go.
+    void give_up_if_kept_out(Junction& j, int junction);
     void release(CarSlot& s, int junction);
     void forget(CarSlot& s);
     void run_spawner(TrafficSpawner& sp);
@@ -93,6 +108,7 @@ private:
     std::map<const LaneGraph*, Lanes> lanes_;  // this frame's measurements
     std::vector<const LaneGraph*> reported_;   // graphs whose faults were logged
     std::vector<Box> bus_;                     // the bus's boxes this frame
+    std::uint64_t step_ = 0;                   // traffic steps run (frames with time passing)
     Object* bus_object_ = nullptr;
     // Cars on each lane at the frame's start, by graph.
     std::map<const LaneGraph*, std::vector<std::vector<CarSlot*>>> on_lane_;
