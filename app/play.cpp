@@ -62,7 +62,12 @@ std::unique_ptr<cb::render::Window> open_window(const PlayOptions& o, std::ostre
                                        .resizable = true,
                                        .vsync = o.vsync && !o.screenshot};
     try {
-        return std::make_unique<cb::render::Window>(wo);
+        auto window = std::make_unique<cb::render::Window>(wo);
+        // Without a usable display SDL falls back on its offscreen driver by itself: a played run
+        // would then go on unseen, so only a screenshot, or a driver chosen on purpose, may use it.
+        if (window->video_driver() != "offscreen" || o.screenshot || getenv("SDL_VIDEODRIVER")) return window;
+        err << "citybus play: cannot open a window on a display (only the offscreen driver works here)\n";
+        return nullptr;
     } catch (const cb::render::WindowError& e) {
         // A screenshot needs no display: draw offscreen instead, unless a driver was chosen.
         if (!o.screenshot || getenv("SDL_VIDEODRIVER")) {

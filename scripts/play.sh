@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Builds the game and starts it. With a display the game opens its window (`citybus play`);
-# without one it plays headless through the simulator and prints what happens.
+# Builds the game and starts it. With a display (X or Wayland) the game opens its window
+# (`citybus play`); without one, or when no window can be opened on it, it plays headless through
+# the simulator and prints what happens. Arguments go to `citybus play`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs" --target citybus
-if [ -n "${DISPLAY:-}" ] && ./build/app/citybus play --help >/dev/null 2>&1; then
-  exec ./build/app/citybus play "$@"
+generator=()
+if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-exec ./build/app/citybus sim --script app/demo.script "$@"
+cmake --build build -j "$jobs" --target citybus
+game=./build/app/citybus
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  errors=$(mktemp)
+  trap 'rm -f "$errors"' EXIT
+  status=0
+  "$game" play "$@" 2> >(tee "$errors" >&2) || status=$?
+  wait
+  # Status 1 with the window's own complaint means there was no usable display after all.
+  if [ "$status" -ne 1 ] || ! grep -q "citybus play: cannot \(start\|open\|create\|load\)" "$errors"; then
+    exit "$status"
+  fi
+  echo "play.sh: no window could be opened; playing headless instead" >&2
+fi
+exec "$game" sim --script app/demo.script
