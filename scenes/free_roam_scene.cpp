@@ -5,6 +5,8 @@
 #include <string>
 
 #include "mission/FreeRoamController.h"
+#include "platform/painter.h"
+#include "platform/render.h"
 #include "scenes/ad_layer.h"
 #include "scenes/builders.h"
 #include "scenes/buses.h"
@@ -13,6 +15,7 @@
 #include "scenes/free_roam_keys.h"
 #include "scenes/free_roam_parts.h"
 #include "scenes/interface.h"
+#include "world/Example_Runtime.h"
 
 namespace citybus::scenes {
 
@@ -48,6 +51,34 @@ void build_hud(cb::World& w, FreeRoamController& c) {
     ui::button(w, "Restart", &card, {{0, -30}, {320, 70}}, "RESTART").bind(c, "Button_Click");
     ui::button(w, "Home", &card, {{0, -120}, {320, 70}}, "HOME", colour::stop).bind(c, "Button_Click");
     c.pausPanel = &pause;
+}
+
+// The mesh-painting example: while P is held, cones and shrubs are scattered where the pointer
+// points. The two templates stay hidden; the painter places copies of them.
+void build_painting_example(cb::World& w) {
+    cb::Object& painter = w.create("MeshPaintingExample");
+    painter.set_active(false);  // filled before it starts
+    painter.add<cb::MeshPainter>();
+    auto& example = painter.add<Example_Runtime>();
+    struct Look {
+        const char* name;
+        cb::MeshShape shape;
+        Vec3 size;
+        cb::Color colour;
+    };
+    const std::array<Look, 2> looks{
+        {{"PaintedCone", cb::MeshShape::cylinder, {0.5f, 1.0f, 0.5f}, {1.0f, 0.45f, 0.05f, 1}},
+         {"PaintedShrub", cb::MeshShape::box, {1.2f, 1.0f, 1.2f}, {0.20f, 0.55f, 0.20f, 1}}}};
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        cb::Object& mesh = w.create(looks[i].name, &painter);
+        mesh.set_active(false);
+        auto& look = mesh.add<cb::MeshRenderer>();
+        look.shape = looks[i].shape;
+        look.size = looks[i].size;
+        look.material.color = looks[i].colour;
+        example.exampleCubes[i] = &mesh;
+    }
+    painter.set_active(true);
 }
 
 }  // namespace
@@ -87,6 +118,7 @@ void build_free_roam(cb::World& w) {
     cb::Object& traffic = build_traffic(w, city, kTrafficCars, city.junction(2, 2));
     traffic.add<ride_on_player>();
     build_scenery(w, city);
+    build_painting_example(w);
 }
 
 }  // namespace citybus::scenes

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "runtime/ads/test_ad_networks.h"
+#include "runtime/core/world_state.h"
 #include "scenes/buses.h"
 #include "scenes/scenes.h"
 #include "support/harness.h"
@@ -125,6 +126,38 @@ TEST_F(FreeRoamScene, ResumeHidesThePausePanelAndDrivesOn) {
     ASSERT_TRUE(h.click("Resume"));
     EXPECT_EQ(w.time_scale(), 1);
     EXPECT_EQ(w.find("pausPanel"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Holding P paints cones and shrubs on the road where the pointer points; without P nothing is
+// painted, and the example's templates stay hidden.
+TEST_F(FreeRoamScene, HoldingPPaintsMeshesWhereThePointerPoints) {
+    start(0);
+    auto painted = [&] {
+        int n = 0;
+        for (cb::Object* o : w.objects())
+            if ((o->name() == "PaintedCone" || o->name() == "PaintedShrub") && o->active_in_hierarchy()) ++n;
+        return n;
+    };
+    auto& input = cb::runtime::internals(w).input;
+    input.set_pointer({640, 300}, false);  // a little below the middle of the screen: the road ahead
+    h.seconds(1);
+    EXPECT_EQ(painted(), 0);
+    input.press(cb::Key::p);
+    h.frames(1);
+    const int first_stroke = painted();
+    EXPECT_EQ(first_stroke, 7);
+    h.seconds(0.5);
+    input.release(cb::Key::p);
+    const int strokes = painted() / 7;
+    EXPECT_EQ(painted() % 7, 0);
+    EXPECT_GE(strokes, 2);
+    EXPECT_LE(strokes, 3) << "one stroke per 0.2 s and a frame";
+    h.seconds(1);
+    EXPECT_EQ(painted(), strokes * 7) << "nothing more once P is let go";
 }
 
 }  // namespace
