@@ -24,4 +24,6 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   fi
   echo "play.sh: no window could be opened; playing headless instead" >&2
 fi
-exec "$game" sim --script app/demo.script
+# The headless demo starts from a fresh install of its own each time.
+rm -rf build/demo-data
+exec "$game" sim --data-dir build/demo-data --script app/demo.script
