@@ -10,6 +10,21 @@ using namespace cb::ads;
 namespace {
 std::string failure_message(bool internal_error) { return internal_error ? "Internal error" : "No fill"; }
 
+// Sends a finished load of `slot` to the ad object as its loaded or failed-to-load event, as long
+// as the object is still there.
+template <class Ad>
+void wire_load_events(TestAdNetworks& hub, const std::shared_ptr<AdSlot>& slot, std::weak_ptr<Ad> ad) {
+    hub.track(slot);
+    slot->completed = [ad](bool loaded, bool internal_error) {
+        auto self = ad.lock();
+        if (!self) return;
+        if (loaded)
+            self->OnAdLoaded.raise();
+        else
+            self->OnAdFailedToLoad.raise(AdFailedToLoadEventArgs{failure_message(internal_error)});
+    };
+}
+
 const char* position_name(AdPosition p) {
     switch (p) {
         case AdPosition::Top:
@@ -56,18 +71,7 @@ public:
     Interstitial(TestAdNetworks& hub)
         : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::interstitial)) {}
 
-    void wire() {
-        hub_.track(slot_);
-        std::weak_ptr<Interstitial> weak = shared_from_this();
-        slot_->completed = [weak](bool loaded, bool internal_error) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (loaded)
-                self->OnAdLoaded.raise();
-            else
-                self->OnAdFailedToLoad.raise(AdFailedToLoadEventArgs{failure_message(internal_error)});
-        };
-    }
+    void wire() { wire_load_events(hub_, slot_, weak_from_this()); }
 
     void LoadAd(const AdRequest&) override {
         if (slot_->destroyed) return;
@@ -106,18 +110,7 @@ public:
     RewardedVideo(TestAdNetworks& hub)
         : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::rewarded)) {}
 
-    void wire() {
-        hub_.track(slot_);
-        std::weak_ptr<RewardedVideo> weak = shared_from_this();
-        slot_->completed = [weak](bool loaded, bool internal_error) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (loaded)
-                self->OnAdLoaded.raise();
-            else
-                self->OnAdFailedToLoad.raise(AdFailedToLoadEventArgs{failure_message(internal_error)});
-        };
-    }
+    void wire() { wire_load_events(hub_, slot_, weak_from_this()); }
 
     void LoadAd(const AdRequest&, std::string_view) override { hub_.start_load(slot_); }
     [[nodiscard]] bool IsLoaded() const override { return hub_.ready(*slot_); }
@@ -160,18 +153,7 @@ public:
           size_(size),
           position_(position) {}
 
-    void wire() {
-        hub_.track(slot_);
-        std::weak_ptr<Banner> weak = shared_from_this();
-        slot_->completed = [weak](bool loaded, bool internal_error) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (loaded)
-                self->OnAdLoaded.raise();
-            else
-                self->OnAdFailedToLoad.raise(AdFailedToLoadEventArgs{failure_message(internal_error)});
-        };
-    }
+    void wire() { wire_load_events(hub_, slot_, weak_from_this()); }
 
     void LoadAd(const AdRequest&) override {
         if (slot_->destroyed) return;
