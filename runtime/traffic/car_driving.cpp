@@ -14,6 +14,8 @@ constexpr float kClear = 0.5f;    // metres a car's rear is past a junction befo
 constexpr float kAtRest = 0.01f;  // metres of room below which a car stands
 constexpr std::int64_t kPatienceUs = 3'000'000;  // a full exit is waited for this long before others go
 constexpr std::int64_t kKeptOutUs = 3'000'000;   // a holder kept standing short of the junction lets go
+constexpr float kBusNear = 6;  // metres from a junction's lanes at which the bus counts as driving in
+constexpr std::int64_t kBusPatienceUs = 10'000'000;  // no car is let into a junction the bus is in for this long
 
 bool holds(const CarSlot& s, int junction) {
     return std::any_of(s.held.begin(), s.held.end(), [junction](const Held& h) { return h.junction == junction; });
@@ -73,6 +75,24 @@ void TrafficSystem::give_up_if_kept_out(Junction& j, int junction) {
     release(*h, junction);
 }
 
+bool TrafficSystem::bus_inside(Junction& j, const Lanes& l, int junction) const {
+    const auto area = l.junction_area.find(junction);
+    bool inside = false;
+    if (area != l.junction_area.end())
+        for (const Box& b : bus_)
+            for (const float sx : {-1.0f, 1.0f})
+                for (const float sz : {-1.0f, 1.0f}) {
+                    const Vec3 c = b.center + b.axis[0] * (sx * b.half.x) + b.axis[2] * (sz * b.half.z);
+                    inside |= c.x >= area->second.first.x - kBusNear && c.x <= area->second.second.x + kBusNear &&
+                              c.z >= area->second.first.z - kBusNear && c.z <= area->second.second.z + kBusNear;
+                }
+    const std::int64_t now = world_.game_clock_us();
+    if (!inside) j.bus_since = -1;
+    else if (j.bus_since < 0) j.bus_since = now;
+    // A bus that stays in the junction is driven round: the cars' own braking keeps them off it.
+    return inside && now - j.bus_since < kBusPatienceUs;
+}
+
 bool TrafficSystem::reserve(CarSlot& s, int junction, int exit_lane, const Lanes& l) {
     Junction& j = junctions_[{s.graph, junction}];
     if (j.holder == &s) return true;
@@ -87,7 +107,7 @@ bool TrafficSystem::reserve(CarSlot& s, int junction, int exit_lane, const Lanes
     mine->asked = step_;
     mine->exit_lane = exit_lane;
     give_up_if_kept_out(j, junction);
-    if (j.holder) return false;
+    if (j.holder || bus_inside(j, l, junction)) return false;
 
     // The longest waiting goes; one whose exit stays full past its patience is passed over.
     std::vector<Waiting*> order;

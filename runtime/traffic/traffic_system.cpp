@@ -117,6 +117,13 @@ Lanes& TrafficSystem::lanes_of(const LaneGraph& g) {
     for (std::size_t i = 0; i < g.lanes.size(); ++i) {
         const auto& lane = g.lanes[i];
         l.length.push_back(lane_length(lane));
+        if (lane.junction >= 0 && !lane.points.empty()) {
+            auto [area, first] = l.junction_area.try_emplace(lane.junction, lane.points.front(), lane.points.front());
+            for (const Vec3& p : lane.points) {
+                area->second.first = {std::min(area->second.first.x, p.x), 0, std::min(area->second.first.z, p.z)};
+                area->second.second = {std::max(area->second.second.x, p.x), 0, std::max(area->second.second.z, p.z)};
+            }
+        }
         if (lane.points.size() < 2 && faults++ == 0)
             fault = "lane " + std::to_string(i) + " has fewer than two points";
         for (int n : lane.next)

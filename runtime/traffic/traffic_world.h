@@ -24,6 +24,7 @@ constexpr int kMaxRoute = 8;            // lanes in a plan at most
 struct Lanes {
     const LaneGraph* graph = nullptr;
     std::vector<float> length;
+    std::map<int, std::pair<Vec3, Vec3>> junction_area;  // lowest and highest corner of its lanes
     [[nodiscard]] int count() const { return static_cast<int>(length.size()); }
     [[nodiscard]] const LaneGraph::Lane& lane(int i) const { return graph->lanes[static_cast<std::size_t>(i)]; }
     [[nodiscard]] bool valid(int i) const { return i >= 0 && i < count(); }
@@ -63,6 +64,7 @@ struct Waiting {
 struct Junction {
     CarSlot* holder = nullptr;
     std::int64_t held_since = 0;   // game microseconds
+    std::int64_t bus_since = -1;   // since when the bus has stood in it (-1: it is not in it)
     std::vector<Waiting> waiting;  // in the order they came
 };
 
@@ -91,6 +93,8 @@ private:
     void place(CarSlot& s, const Lanes& l);
     float bus_distance(const CarSlot& s, float reach) const;
     bool reserve(CarSlot& s, int junction, int exit_lane, const Lanes& l);
+    // Whether the bus is in the junction's area (or was, less than a while ago).
+    [[nodiscard]] bool bus_inside(Junction& j, const Lanes& l, int junction) const;
     [[nodiscard]] bool exit_has_room(const CarSlot& s, int exit_lane, const Lanes& l);
     // A holder standing short of the junction for too long (the bus in its way) lets go.
     void give_up_if_kept_out(Junction& j, int junction);
