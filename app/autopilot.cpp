@@ -22,6 +22,11 @@ constexpr float kPathHalfWidth = 2.8f;  // a car this near the route is in the b
 constexpr double kBudgetBase = 30;      // game seconds, plus the route at a walking average
 constexpr float kBudgetSpeed = 2.5f;    // m/s
 constexpr float kPullOverRun = 16;      // metres over which the bus pulls over into a station's bay
+// Metres the bus's side keeps from a station's trigger it passes: room for the swing out of a
+// tight right turn just before it.
+constexpr float kAboutToEnter = 12;     // metres short of a junction a moving car is let in first
+constexpr float kStationClearance = 1.75f;
+constexpr float kSwerveRun = 10;            // metres over which it moves out for one and back
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -64,6 +69,26 @@ bool on_target(const cb::Object& target, const cb::Object& bus, bool aligned, fl
     if (outside > 0) return false;
     const float cosine = dot(flat(bus.forward()).normalized(), flat(target.forward()).normalized());
     return cosine >= std::cos(kAlignedDegrees * cb::kDegToRad);
+}
+
+// Moves the route out from a fuel station's trigger that it passes, so that a bus that drifts
+// toward the kerb (coming out of a bend) does not roll into the bay slowly and get held there.
+void keep_clear_of(Route& route, const cb::Object& station, float half_width, float half_length) {
+    const auto* box = station.get<cb::BoxCollider>();
+    if (!box) return;
+    const Vec3 right = flat(station.right()).normalized();
+    const Vec3 ahead = flat(station.forward()).normalized();
+    const Vec3 centre = flat(box->world_center());
+    const Vec3 half = box->size * 0.5f;
+    for (std::size_t i = 0; i < route.points.size(); ++i) {
+        const Vec3 rel = flat(route.points[i]) - centre;
+        const float along = std::abs(dot(rel, ahead)) - half.z - half_length;  // its bumpers
+        const float across = -dot(rel, right) - half.x;  // from the trigger's road-side edge
+        if (along > kSwerveRun || across < 0 || across > half_width + kStationClearance * 2) continue;
+        const float f = std::clamp(1 - along / kSwerveRun, 0.0f, 1.0f);
+        const float need = std::max(0.0f, half_width + kStationClearance - across);
+        route.points[i] = route.points[i] - right * (need * f * f * (3 - 2 * f));
+    }
 }
 
 }  // namespace
@@ -145,6 +170,42 @@ float Autopilot::traffic_limit(const cb::World& world, const cb::Object& bus) {
     return limit;
 }
 
+float Autopilot::junction_limit(const cb::World& world, const cb::VehicleController& bus) {
+    const float front = progress_ + bus.chassisSize.z * 0.5f;
+    const Route::Crossing* next = nullptr;
+    for (const Route::Crossing& c : route_.crossings)
+        if (c.from >= front && c.from - front < kTrafficReach) {
+            next = &c;
+            break;
+        }
+    const auto* lanes = world.find_component<cb::LaneGraph>();
+    if (!next || !lanes) {
+        waited_ = 0;
+        return kInf;
+    }
+    bool moving = false, standing = false;
+    for (const cb::Object* o : world.find_all_with_tag("TrafficCar")) {
+        const auto* car = o->get<cb::TrafficCar>();
+        if (!car || !car->active_and_enabled() || car->lane < 0 || car->lane >= static_cast<int>(lanes->lanes.size())) continue;
+        const auto& lane = lanes->lanes[static_cast<std::size_t>(car->lane)];
+        if (lane.junction == next->junction) {
+            (car->speed_kmh > 2 ? moving : standing) = true;
+            continue;
+        }
+        // A car about to drive in, not slowing to wait at the line, goes first as well.
+        const bool leads_in = std::any_of(lane.next.begin(), lane.next.end(), [&](int n) {
+            return n >= 0 && n < static_cast<int>(lanes->lanes.size()) &&
+                   lanes->lanes[static_cast<std::size_t>(n)].junction == next->junction;
+        });
+        if (leads_in && car->speed_kmh > 2 && cb::lane_length(lane) - car->along < kAboutToEnter) moving = true;
+    }
+    if (standing && !moving) waited_ += world.frame_time();
+    if (!moving && (!standing || waited_ > settings_.junction_patience)) return kInf;
+    if (moving) waited_ = 0;
+    const float gap = next->from - front - 1;
+    return gap > 0 ? std::sqrt(2 * settings_.car_decel * gap) : 0.0f;
+}
+
 Autopilot::State Autopilot::drive(cb::World& world, cb::VehicleController& bus) {
     const cb::Object& o = bus.object();
     const Vec3 forward = flat(o.forward()).normalized();
@@ -169,7 +230,7 @@ Autopilot::State Autopilot::drive(cb::World& world, cb::VehicleController& bus) 
 
     // Over the last metres the bus creeps up to the stop whatever the profile says of them.
     const float planned = left < settings_.creep_distance ? settings_.creep_kmh / kKmh : route_.speed_at(progress_ + 1);
-    const float traffic = traffic_limit(world, o);
+    const float traffic = std::min(traffic_limit(world, o), junction_limit(world, bus));
     held_by_traffic_ = traffic < planned;
     float want = std::min(planned, traffic);
     const bool at_stop = left <= settings_.stop_tolerance * 0.5f + v * v / 12;
@@ -206,8 +267,9 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
         result.error = std::move(why);
         return result;
     };
-    cb::Ref<cb::Object> goal = world.find_with_tag(t.tag);
-    if (!goal) return fail(std::string("no ") + t.what + " (tag \"" + t.tag + "\") is active in this scene");
+    const std::vector<cb::Object*> candidates = world.find_all_with_tag(t.tag);
+    if (candidates.empty())
+        return fail(std::string("no ") + t.what + " (tag \"" + t.tag + "\") is active in this scene");
     cb::Object* bus_object = world.find_with_tag("Player");
     if (!bus_object) return fail("no active bus (tag \"Player\")");
     cb::Ref<cb::VehicleController> bus = bus_object->get<cb::VehicleController>();
@@ -216,16 +278,33 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
     if (world.time_scale() <= 0) return fail("the game is paused (time scale 0)");
     const auto* lanes = world.find_component<cb::LaneGraph>();
     if (!lanes || lanes->lanes.empty()) return fail("this scene has no traffic lanes to plan a route on");
-
-    const std::optional<Vec3> heading = t.aligned ? std::optional<Vec3>(goal->forward()) : std::nullopt;
-    const auto stop = nearest_lane(*lanes, goal->position(), heading, true);
-    if (!stop || stop->off > kLaneReach)
-        return fail(std::string("the ") + t.what + " lies off the roads" +
-                    (stop ? " (" + metres(stop->off) + " from the nearest lane its way)" : ""));
     const auto start = nearest_lane(*lanes, bus_object->position(), bus_object->forward(), false);
     if (!start) return fail("the bus stands on no road it could follow");
-    auto route = plan_route(*lanes, bus_object->position(), *start, *stop, settings.route);
-    if (!route) return fail(std::string("no way over the roads leads to the ") + t.what);
+
+    // Of several targets (the fuel stations) the nearest over the roads.
+    cb::Ref<cb::Object> goal;
+    std::optional<Route> route;
+    std::string why_not;
+    for (cb::Object* candidate : candidates) {
+        const std::optional<Vec3> heading =
+            t.aligned ? std::optional<Vec3>(candidate->forward()) : std::nullopt;
+        const auto stop = nearest_lane(*lanes, candidate->position(), heading, true);
+        if (!stop || stop->off > kLaneReach) {
+            why_not = std::string("the ") + t.what + " lies off the roads" +
+                      (stop ? " (" + metres(stop->off) + " from the nearest lane its way)" : "");
+            continue;
+        }
+        auto way = plan_route(*lanes, bus_object->position(), *start, *stop, settings.route);
+        if (!way) {
+            why_not = std::string("no way over the roads leads to the ") + t.what;
+            continue;
+        }
+        if (!route || way->length < route->length) {
+            route = std::move(way);
+            goal = candidate;
+        }
+    }
+    if (!route) return fail(why_not);
     result.route_length = route->length;
     if (!t.aligned) {
         // A station's bay lies beside the lane: pull over to it over the last metres.
@@ -237,6 +316,10 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
             route->points[i] = route->points[i] + aside * (f * f * (3 - 2 * f));
         }
     }
+
+    for (const cb::Object* station : world.find_all_with_tag("FuelStation"))
+        if (station != goal.get())
+            keep_clear_of(*route, *station, bus->chassisSize.x * 0.5f, bus->chassisSize.z * 0.5f);
 
     const double budget = kBudgetBase + route->length / kBudgetSpeed;
     Autopilot pilot(std::move(*route), settings);

@@ -21,6 +21,7 @@ struct AutopilotSettings {
     float stop_tolerance = 0.5f;  // metres either side of the stop point that count as on it
     float car_clearance = 11;     // metres between centres kept to a car ahead (bus front to its tail)
     float car_decel = 2.5f;       // m/s^2 of braking for a car ahead
+    float junction_patience = 3;  // seconds it waits for a car standing in a junction before going
 };
 
 // Drives one route. Each frame `drive` reads the bus and the traffic and writes the bus's input.
@@ -44,6 +45,8 @@ public:
 private:
     void track(cb::Vec3 position);
     [[nodiscard]] float traffic_limit(const cb::World& world, const cb::Object& bus);
+    // Short of a junction the bus waits while a traffic car is inside it.
+    [[nodiscard]] float junction_limit(const cb::World& world, const cb::VehicleController& bus);
     [[nodiscard]] float steering(const cb::VehicleController& bus, cb::Vec3 position, cb::Vec3 forward,
                                  float speed) const;
 
@@ -51,6 +54,7 @@ private:
     AutopilotSettings settings_;
     float progress_ = 0;
     bool held_by_traffic_ = false;
+    float waited_ = 0;  // seconds waited for a standing car in the junction ahead
 };
 
 // The targets of the simulator's `drive-to`.

@@ -92,6 +92,54 @@ float bend(const std::vector<Vec3>& p, std::size_t i, std::size_t reach) {
     return std::acos(std::clamp(dot(in, out), -1.0f, 1.0f));
 }
 
+float cross_y(Vec3 a, Vec3 b) { return a.z * b.x - a.x * b.z; }
+
+// A stretch of a lane that the route drives.
+struct Stretch {
+    int lane;
+    float from, to;         // metres along the lane
+    std::vector<Vec3> arc;  // a turn through a junction, driven as this arc instead of the lane
+};
+
+// A turn through a junction tighter than the bus can steer (the near-side turn of right-hand
+// traffic) becomes a circular arc of at least `radius`, begun earlier on the lane into the
+// junction and ended later on the lane out of it.
+void widen_turn(const cb::LaneGraph& g, Stretch& in, Stretch& turn, Stretch& out, float radius) {
+    const auto& lane_in = g.lanes[static_cast<std::size_t>(in.lane)];
+    const auto& lane_out = g.lanes[static_cast<std::size_t>(out.lane)];
+    const auto& through = g.lanes[static_cast<std::size_t>(turn.lane)];
+    const Vec3 a = flat(through.points.front());
+    const Vec3 b = flat(through.points.back());
+    const Vec3 da = flat(cb::lane_direction(lane_in, cb::lane_length(lane_in))).normalized();
+    const Vec3 db = flat(cb::lane_direction(lane_out, 0)).normalized();
+    const float cosine = std::clamp(dot(da, db), -1.0f, 1.0f);
+    const float angle = std::acos(cosine);
+    const float sine = cross_y(da, db);
+    if (angle < 0.35f || angle > 2.6f || std::abs(sine) < 1e-3f) return;  // straight on, or turning back
+    // The corner where the two lanes' lines meet, and how far each lane's end is from it.
+    const float to_corner = cross_y(b - a, db) / sine;
+    const Vec3 corner = a + da * to_corner;
+    const float before = to_corner;
+    const float after = distance(b, corner);
+    const float tan_half = std::tan(angle / 2);
+    float reach = std::max(radius * tan_half, std::min(before, after));
+    // No further back than the lanes allow.
+    reach = std::min({reach, before + (in.to - in.from), after + (out.to - out.from)});
+    if (reach <= std::min(before, after) + 0.05f) return;  // the lane's own turn is wide enough
+    in.to -= std::max(0.0f, reach - before);
+    out.from += std::max(0.0f, reach - after);
+    const Vec3 enter = corner - da * reach;
+    const float r = reach / tan_half;
+    const Vec3 side = flat(db - da * cosine).normalized();  // toward the arc's centre
+    const Vec3 centre = enter + side * r;
+    const int steps = std::max(4, static_cast<int>(std::ceil(angle * r / 0.5f)));
+    for (int k = 0; k <= steps; ++k) {
+        const float phi = angle * static_cast<float>(k) / static_cast<float>(steps);
+        turn.arc.push_back(centre - side * (r * std::cos(phi)) + da * (r * std::sin(phi)) +
+                           Vec3{0, through.points.front().y, 0});
+    }
+}
+
 }  // namespace
 
 std::size_t Route::stop_index() const {
@@ -147,19 +195,40 @@ std::optional<LaneSpot> nearest_lane(const cb::LaneGraph& graph, Vec3 p, std::op
 std::optional<Route> plan_route(const cb::LaneGraph& graph, Vec3 from, const LaneSpot& start, const LaneSpot& stop,
                                 const RouteSettings& settings) {
     const auto lane_of = [&](int i) -> const cb::LaneGraph::Lane& { return graph.lanes[static_cast<std::size_t>(i)]; };
-    std::vector<Vec3> line{from};
+    std::vector<Stretch> way;  // in driving order
     if (start.lane == stop.lane && stop.along > start.along) {
-        append_lane(line, lane_of(start.lane), start.along, stop.along);
+        way.push_back({start.lane, start.along, stop.along, {}});
     } else {
         const std::vector<int> chain = lane_chain(graph, lane_of(start.lane).next, stop.lane);
         if (chain.empty()) return std::nullopt;
-        append_lane(line, lane_of(start.lane), start.along, cb::lane_length(lane_of(start.lane)));
+        way.push_back({start.lane, start.along, cb::lane_length(lane_of(start.lane)), {}});
         for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-            append_lane(line, lane_of(chain[i]), 0, cb::lane_length(lane_of(chain[i])));
-        append_lane(line, lane_of(stop.lane), 0, stop.along);
+            way.push_back({chain[i], 0, cb::lane_length(lane_of(chain[i])), {}});
+        way.push_back({stop.lane, 0, stop.along, {}});
+    }
+    for (std::size_t i = 1; i + 1 < way.size(); ++i)
+        if (lane_of(way[i].lane).junction >= 0 && lane_of(way[i - 1].lane).junction < 0 &&
+            lane_of(way[i + 1].lane).junction < 0)
+            widen_turn(graph, way[i - 1], way[i], way[i + 1], settings.min_turn_radius);
+
+    std::vector<Vec3> line{from};
+    std::vector<Route::Crossing> crossings;
+    const auto walked = [&line] {
+        float d = 0;
+        for (std::size_t i = 1; i < line.size(); ++i) d += distance(line[i - 1], line[i]);
+        return d;
+    };
+    for (const Stretch& st : way) {
+        const float before = walked();
+        if (st.arc.empty())
+            append_lane(line, lane_of(st.lane), st.from, st.to);
+        else
+            line.insert(line.end(), st.arc.begin(), st.arc.end());
+        if (const int j = lane_of(st.lane).junction; j >= 0) crossings.push_back({j, before, walked()});
     }
 
     Route route;
+    route.crossings = std::move(crossings);
     route.spacing = settings.spacing;
     route.points = resample(line, settings.spacing);
     route.length = static_cast<float>(route.points.size() - 1) * settings.spacing;
@@ -178,7 +247,8 @@ std::optional<Route> plan_route(const cb::LaneGraph& graph, Vec3 from, const Lan
     for (std::size_t i = 0; i < route.points.size(); ++i) {
         const float turn = bend(route.points, i, reach);
         if (turn > 1e-3f) {
-            const float radius = 2.0f * static_cast<float>(reach) * settings.spacing / turn;
+            // The two chords' middles lie `reach` samples apart along the bend.
+            const float radius = static_cast<float>(reach) * settings.spacing / turn;
             route.speed[i] = std::min(cruise, std::sqrt(settings.corner_accel * radius));
         }
         if (i >= stop_at) route.speed[i] = 0;

@@ -16,10 +16,17 @@ struct RouteSettings {
     float stop_decel = 1.2f;    // m/s^2 of planned braking toward the stop and into bends
     float spacing = 0.5f;       // metres between samples
     float tail = 25;            // metres of straight road past the stop, for steering only
+    float min_turn_radius = 11;  // metres: the bus swings wide of tighter turns through junctions
 };
 
 struct Route {
+    // Where the route goes through a junction of the lanes, in metres along it.
+    struct Crossing {
+        int junction;
+        float from, to;
+    };
     std::vector<cb::Vec3> points;  // the stop lies at `length`; the tail follows it
+    std::vector<Crossing> crossings;
     std::vector<float> speed;      // m/s allowed at each sample; 0 from the stop on
     float length = 0;              // metres from the start to the stop
 
