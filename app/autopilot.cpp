@@ -178,7 +178,7 @@ float Autopilot::junction_limit(const cb::World& world, const cb::VehicleControl
             next = &c;
             break;
         }
-    const auto* lanes = world.find_component<cb::LaneGraph>();
+    const cb::LaneGraph* lanes = lanes_.get();
     if (!next || !lanes) {
         waited_ = 0;
         return kInf;
@@ -276,7 +276,7 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
     if (!bus) return fail("the active bus has no vehicle controller");
     if (!bus->active_and_enabled()) return fail("the bus is switched off and cannot drive");
     if (world.time_scale() <= 0) return fail("the game is paused (time scale 0)");
-    const auto* lanes = world.find_component<cb::LaneGraph>();
+    auto* lanes = world.find_component<cb::LaneGraph>();
     if (!lanes || lanes->lanes.empty()) return fail("this scene has no traffic lanes to plan a route on");
     const auto start = nearest_lane(*lanes, bus_object->position(), bus_object->forward(), false);
     if (!start) return fail("the bus stands on no road it could follow");
@@ -323,6 +323,7 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
 
     const double budget = kBudgetBase + route->length / kBudgetSpeed;
     Autopilot pilot(std::move(*route), settings);
+    pilot.watch_junctions_of(*lanes);
     const bool was_external = bus->external_input;
     bus->external_input = true;
     const auto release = [&] {

@@ -10,6 +10,7 @@
 
 #include "app/autopilot_route.h"
 #include "platform/core.h"
+#include "platform/traffic.h"
 #include "platform/vehicle.h"
 
 namespace citybus::app {
@@ -30,6 +31,10 @@ public:
     enum class State { driving, stopped };
 
     Autopilot(Route route, AutopilotSettings settings = {});
+
+    // The lanes whose junctions the route crosses: the bus waits short of one while a traffic car
+    // drives in or through it. Without them it does not look at junctions.
+    void watch_junctions_of(cb::LaneGraph& lanes) { lanes_ = &lanes; }
 
     // Writes the bus's input for the coming frame; `stopped` once the bus stands at the stop.
     State drive(cb::World& world, cb::VehicleController& bus);
@@ -55,6 +60,7 @@ private:
     float progress_ = 0;
     bool held_by_traffic_ = false;
     float waited_ = 0;  // seconds waited for a standing car in the junction ahead
+    cb::Ref<cb::LaneGraph> lanes_;
 };
 
 // The targets of the simulator's `drive-to`.

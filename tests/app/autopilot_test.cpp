@@ -139,4 +139,39 @@ TEST_F(Autopilot, GivesUpWhenTheRoadIsBlockedForLongerThanItsBudget) {
     EXPECT_FALSE(bus().get<cb::VehicleController>()->external_input);
 }
 
+// A fuel station's bay as the mission scene lays it out: beside the kerb lane, its trigger toward
+// the pavement.
+cb::Object& station(cb::World& w, const citybus::scenes::City& city, const RoadSpot& at, const char* name) {
+    const citybus::scenes::KerbSpot k = autopilot_test::kerb(city, at);
+    cb::Object& o = w.create(name);
+    o.set_tag("FuelStation");
+    o.set_position(k.position + k.kerb_side * 1.5f);
+    o.set_euler_angles({0, k.heading, 0});
+    auto& trigger = o.add<cb::BoxCollider>();
+    trigger.trigger = true;
+    trigger.size = {2, 4, 14};
+    trigger.center = {1.5f, 2, 0};
+    return o;
+}
+
+TEST_F(Autopilot, DrivesToTheNearestFuelStationOverTheRoadsWhicheverIsFoundFirst) {
+    // The far station lies straight on, round the next junction; the near one just ahead.
+    for (const bool near_first : {true, false}) {
+        SCOPED_TRACE(near_first ? "near one first" : "far one first");
+        start({.bus = {true, 0, 1, 0.2f}, .marker = std::nullopt});
+        citybus::scenes::City city;  // the scene's city, for its kerb spots
+        city.roads = cb::road_grid(city.plan.origin, city.plan.columns, city.plan.rows, city.plan.block);
+        const RoadSpot near{true, 0, 1, 0.7f}, far{true, 2, 1, 0.5f};
+        cb::Object& first = station(w, city, near_first ? near : far, "First");
+        cb::Object& second = station(w, city, near_first ? far : near, "Second");
+        h.frames(1);
+        const cb::Vec3 goal = (near_first ? first : second).position();
+        const DriveResult r = drive(DriveTarget::fuel);
+        ASSERT_TRUE(r.arrived) << r.error;
+        EXPECT_LT(r.route_length, 60);
+        const cb::Vec3 off = goal - bus().position();
+        EXPECT_LT(std::hypot(off.x, off.z), 8.0f) << "stands in the near station's bay";
+    }
+}
+
 }  // namespace
