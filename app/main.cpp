@@ -3,6 +3,7 @@
 //   citybus play [options]                  the game in a window, in real time, with sound
 //   citybus prefs [--data-dir DIR] ACTION   the preference store of a data directory
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <iostream>
 
 #include "app/play.h"
@@ -11,48 +12,76 @@
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 
+namespace {
+
+// The options that start a game, the same for `sim` and `play`.
+struct GameArgs {
+    std::string data_dir, device = "desktop", network, remote_file, ad_inventory;
+};
+
+void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::string& remote_url,
+                      const char* network_help) {
+    cmd.add_option("--data-dir", args.data_dir, "where the store and queues live");
+    cmd.add_option("--seed", seed, "seed of the game's random numbers")->default_val(1);
+    cmd.add_option("--remote-settings", args.remote_file, "JSON file of remote settings");
+    cmd.add_option("--remote-settings-url", remote_url, "fetch remote settings over HTTP");
+    cmd.add_option("--device", args.device, "android, ios or desktop")
+        ->check(CLI::IsMember({"android", "ios", "desktop"}));
+    cmd.add_option("--network", args.network, network_help)->check(CLI::IsMember({"none", "carrier", "local"}));
+    cmd.add_option("--ad-inventory", args.ad_inventory, "JSON file of the test ad networks' inventory");
+}
+
+// Copies what was given into the options of either face of the game.
+template <class Options>
+void apply_game_options(const GameArgs& args, Options& o) {
+    o.data_dir = args.data_dir.empty() ? cb::runtime::default_data_dir() : std::filesystem::path(args.data_dir);
+    o.device = *cb::runtime::parse_platform(args.device);
+    if (!args.network.empty()) o.network = *cb::runtime::parse_reachability(args.network);
+    if (!args.remote_file.empty()) o.remote_settings = args.remote_file;
+    if (!args.ad_inventory.empty()) o.ad_inventory = args.ad_inventory;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App cli{"citybus: drive the bus, carry the passengers"};
     cli.require_subcommand(1);
 
     citybus::app::SimOptions sim;
-    std::string data_dir, device = "desktop", network = "local", remote_file, ad_inventory, script;
+    GameArgs sim_args;
+    std::string script;
     auto* sim_cmd = cli.add_subcommand("sim", "run the game headless on a simulated clock");
-    sim_cmd->add_option("--data-dir", data_dir, "where the store and queues live");
-    sim_cmd->add_option("--seed", sim.seed, "seed of the game's random numbers")->default_val(1);
-    sim_cmd->add_option("--remote-settings", remote_file, "JSON file of remote settings");
-    sim_cmd->add_option("--remote-settings-url", sim.remote_settings_url, "fetch remote settings over HTTP");
-    sim_cmd->add_option("--device", device, "android, ios or desktop")->check(CLI::IsMember({"android", "ios", "desktop"}));
-    sim_cmd->add_option("--network", network, "none, carrier or local")->check(CLI::IsMember({"none", "carrier", "local"}));
-    sim_cmd->add_option("--ad-inventory", ad_inventory, "JSON file of the test ad networks' inventory");
+    add_game_options(*sim_cmd, sim_args, sim.seed, sim.remote_settings_url, "none, carrier or local (default: local)");
     sim_cmd->add_option("--frame-rate", sim.frame_rate, "frames per simulated second")->check(CLI::Range(1, 1000));
     sim_cmd->add_option("--scene", sim.scene, "the first scene");
     sim_cmd->add_option("--script", script, "the script to run");
 
     citybus::app::PlayOptions play;
-    std::string play_dir, play_device = "desktop", play_network, play_remote, play_inventory, screenshot;
+    GameArgs play_args;
+    std::string screenshot;
     std::vector<std::string> click_names;
     std::vector<double> click_times;
     auto* play_cmd = cli.add_subcommand("play", "play the game in a window");
-    play_cmd->add_option("--data-dir", play_dir, "where the store and queues live");
-    play_cmd->add_option("--seed", play.seed, "seed of the game's random numbers")->default_val(1);
-    play_cmd->add_option("--remote-settings", play_remote, "JSON file of remote settings");
-    play_cmd->add_option("--remote-settings-url", play.remote_settings_url, "fetch remote settings over HTTP");
-    play_cmd->add_option("--device", play_device, "android, ios or desktop")->check(CLI::IsMember({"android", "ios", "desktop"}));
-    play_cmd->add_option("--network", play_network, "none, carrier or local (default: this machine's)")
-        ->check(CLI::IsMember({"none", "carrier", "local"}));
-    play_cmd->add_option("--ad-inventory", play_inventory, "JSON file of the test ad networks' inventory");
+    add_game_options(*play_cmd, play_args, play.seed, play.remote_settings_url,
+                     "none, carrier or local (default: this machine's)");
     play_cmd->add_option("--scene", play.scene, "the first scene")->default_val("Splash");
-    play_cmd->add_option("--width", play.width, "window width in pixels")->check(CLI::Range(64, 16384))->default_val(1280);
-    play_cmd->add_option("--height", play.height, "window height in pixels")->check(CLI::Range(64, 16384))->default_val(720);
+    play_cmd->add_option("--width", play.width, "window width in pixels")
+        ->check(CLI::Range(64, 16384))
+        ->default_val(1280);
+    play_cmd->add_option("--height", play.height, "window height in pixels")
+        ->check(CLI::Range(64, 16384))
+        ->default_val(720);
     play_cmd->add_flag("--fullscreen", play.fullscreen, "full screen at the desktop's resolution");
     play_cmd->add_flag("!--no-vsync", play.vsync, "draw as fast as possible");
     auto* shot = play_cmd->add_option("--screenshot", screenshot, "save a PNG of the window and exit");
     play_cmd->add_option("--after", play.after_seconds, "seconds of game before the screenshot")
-        ->check(CLI::NonNegativeNumber)->default_val(1)->needs(shot);
+        ->check(CLI::NonNegativeNumber)
+        ->default_val(1)
+        ->needs(shot);
     auto* click = play_cmd->add_option("--click", click_names, "press the button on the object named NAME");
     play_cmd->add_option("--at", click_times, "seconds of game at which each --click happens")
-        ->check(CLI::NonNegativeNumber)->needs(click);
+        ->check(CLI::NonNegativeNumber)
+        ->needs(click);
 
     std::string prefs_dir, action;
     std::vector<std::string> prefs_args;
@@ -70,11 +99,7 @@ int main(int argc, char** argv) {
     }
 
     if (*sim_cmd) {
-        sim.data_dir = data_dir.empty() ? cb::runtime::default_data_dir() : std::filesystem::path(data_dir);
-        sim.device = *cb::runtime::parse_platform(device);
-        sim.network = *cb::runtime::parse_reachability(network);
-        if (!remote_file.empty()) sim.remote_settings = remote_file;
-        if (!ad_inventory.empty()) sim.ad_inventory = ad_inventory;
+        apply_game_options(sim_args, sim);
         if (!script.empty()) sim.script = script;
         return citybus::app::run_sim(sim, std::cout);
     }
@@ -83,11 +108,7 @@ int main(int argc, char** argv) {
             std::cerr << "citybus play: give one --at for each --click\n";
             return 2;
         }
-        play.data_dir = play_dir.empty() ? cb::runtime::default_data_dir() : std::filesystem::path(play_dir);
-        play.device = *cb::runtime::parse_platform(play_device);
-        if (!play_network.empty()) play.network = *cb::runtime::parse_reachability(play_network);
-        if (!play_remote.empty()) play.remote_settings = play_remote;
-        if (!play_inventory.empty()) play.ad_inventory = play_inventory;
+        apply_game_options(play_args, play);
         if (!screenshot.empty()) play.screenshot = screenshot;
         for (std::size_t i = 0; i < click_names.size(); ++i) play.clicks.push_back({click_names[i], click_times[i]});
         return citybus::app::run_play(play, std::cerr);
