@@ -233,7 +233,7 @@ int InterfacePass::draw(const World& world, const Canvas& canvas, ImDrawList& li
             shown = true;
         }
         if (const Text* text = o->get<Text>(); text && text->enabled() && !text->text.empty()) {
-            draw_text_centered(list, font_, static_cast<float>(text->font_size) * canvas.scale(), r,
+            draw_text_centered(list, font_, static_cast<float>(text->font_size) * canvas.scale() * canvas.scale_of(*o), r,
                                times(text->color, button && !button->interactable ? Color{1, 1, 1, 0.6f} : Color::white()),
                                text->text);
             shown = true;

@@ -1,6 +1,7 @@
 #include "runtime/render/layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -50,20 +51,36 @@ ScreenRect Canvas::to_screen(Vec2 center, Vec2 size) const {
 }
 
 Canvas::Box Canvas::box_of(const Object& object) const {
-    const Object* parent = object.parent();
-    while (parent && !parent->get<LayoutRect>()) parent = parent->parent();
-    const Box outer = parent ? box_of(*parent) : Box{{0, 0}, size_};
+    // The scales of this object and of the objects between it and its layout parent.
+    Vec2 own{1, 1}, between{1, 1};
+    const Object* parent = &object;
+    do {
+        const Vec3 s = parent->local_scale();
+        own = {own.x * std::abs(s.x), own.y * std::abs(s.y)};
+        if (parent != &object) between = {between.x * std::abs(s.x), between.y * std::abs(s.y)};
+        parent = parent->parent();
+    } while (parent && !parent->get<LayoutRect>());
+    const Box outer = parent ? box_of(*parent) : Box{size_ * 0.5f, size_, {1, 1}};
+    const Vec2 scale{outer.scale.x * own.x, outer.scale.y * own.y};
     const LayoutRect* rect = object.get<LayoutRect>();
-    if (!rect) return outer;
-    const Vec2 center{outer.min.x + rect->anchor.x * outer.size.x + rect->anchored_position.x,
-                      outer.min.y + rect->anchor.y * outer.size.y + rect->anchored_position.y};
-    return {{center.x - rect->size.x * 0.5f, center.y - rect->size.y * 0.5f}, rect->size};
+    if (!rect) return {outer.center, {outer.size.x * own.x, outer.size.y * own.y}, scale};
+    // The parent's own layout units: its drawn size without its scale.
+    const Vec2 unscaled{outer.scale.x > 0 ? outer.size.x / outer.scale.x : 0,
+                        outer.scale.y > 0 ? outer.size.y / outer.scale.y : 0};
+    const Vec2 offset{(rect->anchor.x - 0.5f) * unscaled.x + rect->anchored_position.x,
+                      (rect->anchor.y - 0.5f) * unscaled.y + rect->anchored_position.y};
+    const Vec2 reach{outer.scale.x * between.x, outer.scale.y * between.y};
+    return {{outer.center.x + offset.x * reach.x, outer.center.y + offset.y * reach.y},
+            {rect->size.x * scale.x, rect->size.y * scale.y},
+            scale};
 }
 
 ScreenRect Canvas::rect_of(const Object& object) const {
     const Box b = box_of(object);
-    return to_screen({b.min.x + b.size.x * 0.5f, b.min.y + b.size.y * 0.5f}, b.size);
+    return to_screen(b.center, b.size);
 }
+
+float Canvas::scale_of(const Object& object) const { return box_of(object).scale.y; }
 
 bool is_interface_object(const Object& object) {
     return object.get<LayoutRect>() || object.get<Text>() || object.get<Image>() || object.get<RawImage>() ||

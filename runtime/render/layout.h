@@ -8,6 +8,10 @@
 // LayoutRect (else the canvas): centre = parent's bottom left + anchor * parent's size +
 // anchored position, with the LayoutRect's size. An interface object without a LayoutRect covers
 // its parent's rectangle.
+// An object's scale (x and y of its local scale, times those of its ancestors) scales it about
+// its centre, and everything under it with it: its size, its children's places and sizes, and the
+// size of its texts. So an element the interface animation swells or shrinks is drawn, and takes
+// presses, at the size it has reached.
 //
 // Everything here reads the world and changes nothing; no GL is needed.
 #pragma once
@@ -55,11 +59,17 @@ public:
 
     // The object's rectangle in window pixels (the canvas for an object outside any layout).
     [[nodiscard]] ScreenRect rect_of(const Object& object) const;
+    // How much the object is drawn larger than its layout says, from its own and its ancestors'
+    // scales (the vertical one, which texts follow; never negative).
+    [[nodiscard]] float scale_of(const Object& object) const;
 
 private:
+    // A rectangle in canvas units (origin bottom left, +y up) and the scale its children's
+    // layout is drawn at.
     struct Box {
-        Vec2 min;
+        Vec2 center;
         Vec2 size;
+        Vec2 scale{1, 1};
     };
     [[nodiscard]] Box box_of(const Object& object) const;
 

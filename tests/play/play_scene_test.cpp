@@ -2,6 +2,7 @@
 // passengers have boarded, each drawn offscreen and probed where the layout puts its widgets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,9 +11,11 @@
 #include "mission/GamePlayController.h"
 #include "mission/PassengerController.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "runtime/render/render_fixture.h"
 #include "runtime/render/screen.h"
+#include "scenes/buses.h"
 #include "scenes/scenes.h"
 #include "support/harness.h"
 
@@ -63,6 +66,41 @@ struct SceneOnScreen : ::testing::Test {
 };
 
 bool bright(cb::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
+
+// The share of the pixels within `radius` of `centre` (window pixels) that pass `test`.
+template <class Test>
+float disc_share(const Pixels& p, cb::Vec2 centre, float from, float radius, Test test) {
+    int hits = 0, total = 0;
+    for (int y = static_cast<int>(centre.y - radius); y <= static_cast<int>(centre.y + radius); ++y)
+        for (int x = static_cast<int>(centre.x - radius); x <= static_cast<int>(centre.x + radius); ++x) {
+            const float d = std::hypot(static_cast<float>(x) - centre.x, static_cast<float>(y) - centre.y);
+            if (d < from || d > radius) continue;
+            ++total;
+            hits += test(p.at(x, y)) ? 1 : 0;
+        }
+    return total ? static_cast<float>(hits) / static_cast<float>(total) : 0.0f;
+}
+
+TEST_F(SceneOnScreen, ABusWheelShowsItsTyreAndHubWithNothingOfTheBodyShowingThrough) {
+    cb::Object& bus = w.create("Bus");
+    citybus::scenes::add_bus_look(w, bus, citybus::scenes::kBuses[0]);
+    // Square on to the right front wheel (x 1.12, axle 3 m ahead), level with its hub.
+    cb::test::add_camera(w, "Eye", {12, 0.5f, 3}, {0, 0.5f, 3});
+    cb::Object& sun = w.create("Sun");
+    sun.set_rotation(cb::Quat::look_rotation({-1, 0, 0}));
+    sun.add<cb::Light>().kind = cb::Light::Kind::directional;
+    h.frames(1);
+    const Pixels p = draw();
+    // About 11 m from the tyre's face at 60 degrees: 56 pixels a metre, a tyre of 28 pixels' radius.
+    const cb::Vec2 centre{640, 360};
+    auto body = [](cb::Color c) { return c.r > 0.4f && c.g > 0.3f && c.b < 0.25f; };
+    auto tyre = [](cb::Color c) { return c.r + c.g + c.b < 0.4f; };
+    auto hub = [](cb::Color c) { return c.r > 0.3f && std::abs(c.r - c.b) < 0.1f; };
+    EXPECT_EQ(disc_share(p, centre, 0, 24, body), 0.0f) << "no speck of the body on the wheel";
+    EXPECT_GT(disc_share(p, centre, 0, 12, hub), 0.95f);
+    EXPECT_GT(disc_share(p, centre, 18, 24, tyre), 0.95f);
+    EXPECT_GT(disc_share(p, centre, 34, 40, body), 0.2f) << "the body behind the wheel";
+}
 
 TEST_F(SceneOnScreen, TheMainMenuShowsItsLoadingOverlayThenItsButtonsOverTheBusOnItsStage) {
     h.load("Splash");

@@ -166,6 +166,60 @@ INSTANTIATE_TEST_SUITE_P(Anchors, TextPlaceTest,
                                            PlaceCase{"centre", {0.5f, 0.5f}, {0, 0}, {640, 360}}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// An object's scale (as the interface animation sets it) scales it about its centre, with its
+// children's places and sizes.
+struct ScaleCase {
+    const char* name;
+    float panel_scale;
+    float child_scale;
+    render::ScreenRect panel;  // window pixels
+    render::ScreenRect child;
+};
+
+class ScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaleTest, ScalesAboutTheCentreWithTheChildren) {
+    const ScaleCase c = GetParam();
+    TestLog log;
+    World world{Services{.log = &log}};
+    // The panel: centre (640, 360), 400 x 200; the child 100 x 50, 100 right of the centre.
+    Object& panel = add_ui(world, "Panel", nullptr, {0.5f, 0.5f}, {}, {400, 200});
+    panel.set_local_scale({c.panel_scale, c.panel_scale, 1});
+    Object& child = add_ui(world, "Child", &panel, {0.5f, 0.5f}, {100, 0}, {100, 50});
+    child.set_local_scale({c.child_scale, c.child_scale, 1});
+    const render::Canvas canvas({1280, 720});
+    for (const auto& [object, want] : {std::pair{&panel, c.panel}, std::pair{&child, c.child}}) {
+        SCOPED_TRACE(object->name());
+        const render::ScreenRect r = canvas.rect_of(*object);
+        EXPECT_FLOAT_EQ(r.x, want.x);
+        EXPECT_FLOAT_EQ(r.y, want.y);
+        EXPECT_FLOAT_EQ(r.width, want.width);
+        EXPECT_FLOAT_EQ(r.height, want.height);
+    }
+    EXPECT_FLOAT_EQ(canvas.scale_of(child), c.panel_scale * c.child_scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScaleTest,
+                         ::testing::Values(ScaleCase{"unscaled", 1, 1, {440, 260, 400, 200}, {690, 335, 100, 50}},
+                                           ScaleCase{"panel_doubled", 2, 1, {240, 160, 800, 400}, {740, 310, 200, 100}},
+                                           ScaleCase{"panel_halved", 0.5f, 1, {540, 310, 200, 100}, {665, 347.5f, 50, 25}},
+                                           ScaleCase{"child_only", 1, 2, {440, 260, 400, 200}, {640, 310, 200, 100}},
+                                           // Shrunk to nothing, as an animation may start it.
+                                           ScaleCase{"none", 0, 1, {640, 360, 0, 0}, {640, 360, 0, 0}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(RenderFixture, ScaledTextIsDrawnLarger) {
+    Object& o = add_ui(world, "Label", nullptr, {0.5f, 0.5f}, {}, {1000, 300});
+    Text& t = o.add<Text>();
+    t.text = "COINS";
+    t.font_size = 20;
+    auto white = [](Color col) { return col.r > 0.7f && col.g > 0.7f && col.b > 0.7f; };
+    const float plain = share(frame(), {140, 210, 1000, 300}, white);
+    o.set_local_scale({3, 3, 1});
+    const float scaled = share(frame(), {140, 210, 1000, 300}, white);
+    EXPECT_GT(scaled, plain * 4);
+}
+
 TEST_F(RenderFixture, LargerFontSizeDrawsLargerText) {
     Object& o = add_ui(world, "Label", nullptr, {0.5f, 0.5f}, {}, {1000, 300});
     Text& t = o.add<Text>();
