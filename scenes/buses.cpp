@@ -9,6 +9,7 @@
 #include "platform/render.h"
 #include "platform/vehicle.h"
 #include "scenes/bus_door.h"
+#include "scenes/driving.h"
 #include "world/RayCastControllerScript.h"
 
 namespace citybus::scenes {
@@ -110,6 +111,8 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     // The nitro exhaust flame, found by its name when the nitro button starts.
     part(w, "NosPartical", bus, {0.7f, 0.5f, -kBusSize.z * 0.5f - 0.4f}, {0.5f, 0.5f, 0.9f}, {1.0f, 0.5f, 0.1f, 1},
          cb::MeshShape::sphere);
+
+    add_engine_sound(w, bus, vehicle);
 
     // Two lamps on the dashboard: light 1 while the bus heads the guide's way, light 2 beyond.
     cb::Object& indicator = w.create("DirectionIndicator", &bus);

@@ -1,5 +1,6 @@
 #include "scenes/driving.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -20,6 +21,30 @@ namespace citybus::scenes {
 
 using cb::Vec3;
 namespace colour = ui::colour;
+
+void engine_sound::on_frame() {
+    cb::AudioSource* sound = source.get();
+    const cb::VehicleController* bus = vehicle.get();
+    if (!sound || !bus) return;
+    const float span = bus->maxEngineRPM - bus->minEngineRPM;
+    const float revs = span > 0 ? std::clamp((bus->engineRPM() - bus->minEngineRPM) / span, 0.0f, 1.0f) : 0;
+    sound->pitch = idle_pitch + (top_pitch - idle_pitch) * revs;
+    const float pull = std::max(bus->input.throttle, loud_speed > 0 ? std::min(bus->speed() / loud_speed, 1.0f) : 0);
+    const bool heard = bus->engine_running() && world().time_scale() > 0;
+    sound->volume = heard ? idle_volume + (full_volume - idle_volume) * std::clamp(pull, 0.0f, 1.0f) : 0;
+}
+
+void add_engine_sound(cb::World& w, cb::Object& bus, cb::VehicleController& vehicle) {
+    cb::Object& engine = w.create("EngineSound", &bus);
+    engine.set_local_position({0, 1.0f, -4.5f});  // the engine sits at the back
+    auto& sound = engine.add<cb::AudioSource>();
+    sound.clip = "engine";
+    sound.loop = true;
+    sound.play_on_wake = true;
+    auto& follow = engine.add<engine_sound>();
+    follow.vehicle = &vehicle;
+    follow.source = &sound;
+}
 
 void build_sun(cb::World& w) {
     cb::Object& sun = w.create("Sun");

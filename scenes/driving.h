@@ -3,8 +3,10 @@
 // that moves by itself.
 #pragma once
 
+#include "platform/audio.h"
 #include "platform/core.h"
 #include "platform/traffic.h"
+#include "platform/vehicle.h"
 #include "scenes/city.h"
 
 namespace citybus::scenes {
@@ -24,6 +26,29 @@ struct DrivingControls {
 // tilt, steering wheel, joystick), each with its pedals, and the nitro button; and the selector
 // "MobileControls" that drives the bus from them.
 DrivingControls build_driving_controls(cb::World& world);
+
+// The bus's engine as it is heard: it keeps the looping engine sound of its object playing with
+// the pitch following the engine speed (idle to the governed top) and the volume rising with the
+// throttle and the road speed; silent while the engine is cut (an empty tank) and while the game
+// is paused.
+class engine_sound : public cb::Component {
+    CB_COMPONENT(engine_sound)
+public:
+    cb::Ref<cb::VehicleController> vehicle;
+    cb::Ref<cb::AudioSource> source;
+    float idle_pitch = 0.8f;     // at the engine's lowest speed
+    float top_pitch = 1.9f;      // at its highest
+    float idle_volume = 0.35f;
+    float full_volume = 0.85f;   // at full throttle, or at speed
+    float loud_speed = 60;       // km/h at which the road speed alone is heard fully
+
+protected:
+    void on_frame() override;
+};
+
+// The engine sound "EngineSound" of a drivable bus, on a child of `bus`, heard once the bus is
+// active.
+void add_engine_sound(cb::World& world, cb::Object& bus, cb::VehicleController& vehicle);
 
 // The minimap: a camera high over the bus that draws into the picture "minimap", its frame on
 // the screen, and the map marker that turns with the bus.
