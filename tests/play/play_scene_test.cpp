@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,8 +14,10 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 #include "runtime/render/render_fixture.h"
 #include "runtime/render/screen.h"
+#include "runtime/render/view.h"
 #include "scenes/buses.h"
 #include "scenes/scenes.h"
 #include "support/harness.h"
@@ -58,6 +61,28 @@ struct SceneOnScreen : ::testing::Test {
         if (!image) throw std::runtime_error(std::string(name) + " has no image");
         const cb::Color want = image->color;
         return share(p, rect(name), [&](cb::Color c) { return cb::test::near(c, want, 0.1f); });
+    }
+    // The first mission with the bus standing at rest on its pick-up point, as the simulator's
+    // place-bus puts it.
+    void start_mission_on_the_pickup() {
+        h.prefs().set_int("Level", 0);
+        h.prefs().set_int("WeaponNo", 0);
+        h.load("Scene_01");
+        h.frames(1);
+        Object* bus = w.find_with_tag("Player");
+        ASSERT_NE(bus, nullptr);
+        const std::vector<Object*> stops = w.find_all_with_tag("FrontTrigger");
+        ASSERT_FALSE(stops.empty());
+        const cb::Vec3 at = stops.front()->position();
+        bus->set_position({at.x, bus->position().y, at.z});
+        bus->set_rotation(cb::Quat::euler(0, stops.front()->euler_angles().y, 0));
+        if (auto* body = bus->get<cb::Rigidbody>()) body->set_velocity({});
+        PassengerController::CanOutPoint_Enable = false;
+    }
+    Object& named(std::string_view name) {
+        for (Object* o : w.objects())
+            if (o->name() == name) return *o;
+        throw std::runtime_error("no object named " + std::string(name));
     }
     void click(std::string_view name) {
         const cb::render::ClickResult r = screen->click(w, name);
@@ -142,21 +167,59 @@ TEST_F(SceneOnScreen, ThePlayButtonOpensTheGarageWithItsSelectButton) {
         << "the yellow bus";
 }
 
+TEST_F(SceneOnScreen, BoardingSwingsTheViewToTheDoorAndHidesTheControlsUntilTheLastPassengerIsIn) {
+    ASSERT_NO_FATAL_FAILURE(start_mission_on_the_pickup());
+    const cb::VehicleCamera* rig = cb::VehicleCamera::instance.get();
+    ASSERT_NE(rig, nullptr);
+    const Object& eye = *rig->object().child(0);
+    const Object& bus = *w.find_with_tag("Player");
+    Object& throttle = named("Throttle");
+    Object& controls = named("BusControls");
+    // The share of the throttle pedal's rectangle that the driving controls change on screen: the
+    // frame as drawn, against the same moment drawn with the controls taken away.
+    auto controls_shown = [&]() {
+        const Pixels with = draw();
+        const bool was_active = controls.active_self();
+        controls.set_active(false);
+        const Pixels without = draw();
+        controls.set_active(was_active);
+        const ScreenRect r = screen->canvas().rect_of(throttle);
+        int changed = 0, total = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.bottom()); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.right()); ++x) {
+                const cb::Color a = with.at(x, y), b = without.at(x, y);
+                ++total;
+                changed += cb::test::near(a, b, 0.03f) ? 0 : 1;
+            }
+        return static_cast<float>(changed) / static_cast<float>(std::max(total, 1));
+    };
+    EXPECT_GT(controls_shown(), 0.5f) << "the driving controls before the door opens";
+
+    for (int i = 0; i < 60 * 10 && rig->orbitX != 220; ++i) h.frames(1);
+    ASSERT_EQ(rig->orbitX, 220) << "the door opens into the boarding view";
+    h.seconds(1.5);  // the rig swings round
+    const float boarding_controls = controls_shown();
+    const std::optional<cb::render::View> view = cb::render::screen_view(w);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->source, &eye) << "the screen shows the chase rig's view";
+    EXPECT_LT((view->position - eye.position()).length(), 0.01f);
+    // The view has swung round to the door's side, ahead of the rear.
+    const cb::Vec3 offset = bus.rotation().inverse() * (view->position - bus.position());
+    EXPECT_GT(offset.x, 2) << "on the door's side of the bus";
+    EXPECT_FALSE(throttle.active_in_hierarchy());
+    EXPECT_EQ(boarding_controls, 0.0f) << "no driving while the door is open";
+
+    for (int i = 0; i < 60 * 25 && !PassengerController::CanOutPoint_Enable; ++i) h.frames(1);
+    ASSERT_TRUE(PassengerController::CanOutPoint_Enable) << "the passengers board";
+    h.seconds(2);
+    EXPECT_EQ(rig->orbitX, 180);
+    const cb::Vec3 behind = bus.rotation().inverse() * (cb::render::screen_view(w)->position - bus.position());
+    EXPECT_LT(behind.z, -5) << "back behind the bus";
+    EXPECT_GT(controls_shown(), 0.5f) << "the controls are back";
+}
+
 TEST_F(SceneOnScreen, AMissionAfterBoardingShowsTheCityTheFuelGaugeAndTheClock) {
-    h.prefs().set_int("Level", 0);
-    h.prefs().set_int("WeaponNo", 0);
-    h.load("Scene_01");
-    h.frames(1);
-    // As the simulator's place-bus does: the bus at rest on the pick-up point.
-    Object* bus = w.find_with_tag("Player");
-    ASSERT_NE(bus, nullptr);
-    const std::vector<Object*> stops = w.find_all_with_tag("FrontTrigger");
-    ASSERT_FALSE(stops.empty());
-    const cb::Vec3 at = stops.front()->position();
-    bus->set_position({at.x, bus->position().y, at.z});
-    bus->set_rotation(cb::Quat::euler(0, stops.front()->euler_angles().y, 0));
-    if (auto* body = bus->get<cb::Rigidbody>()) body->set_velocity({});
-    PassengerController::CanOutPoint_Enable = false;
+    ASSERT_NO_FATAL_FAILURE(start_mission_on_the_pickup());
     for (int i = 0; i < 60 * 25 && !PassengerController::CanOutPoint_Enable; ++i) h.frames(1);
     ASSERT_TRUE(PassengerController::CanOutPoint_Enable) << "the passengers board";
     h.seconds(0.5);
