@@ -1,5 +1,6 @@
 // The game's scenes as the window shows them: the main menu, the garage and a mission after the
 // passengers have boarded, each drawn offscreen and probed where the layout puts its widgets.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,8 @@
 
 #include "mission/GamePlayController.h"
 #include "mission/PassengerController.h"
+#include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -216,6 +219,105 @@ TEST_F(SceneOnScreen, BoardingSwingsTheViewToTheDoorAndHidesTheControlsUntilTheL
     const cb::Vec3 behind = bus.rotation().inverse() * (cb::render::screen_view(w)->position - bus.position());
     EXPECT_LT(behind.z, -5) << "back behind the bus";
     EXPECT_GT(controls_shown(), 0.5f) << "the controls are back";
+}
+
+// Each control mode driven through the window's pointer, as a mouse would: a press on the
+// control, a drag, and what the selector then asks of the bus.
+struct DragCase {
+    const char* name;
+    int mode;
+    const char* control;
+    cb::Vec2 press;  // window pixels from the control's centre (+y down)
+    cb::Vec2 drag;   // where the pointer then goes, from the centre
+    float steer;     // what the selector then asks, within 0.1
+    float throttle;
+};
+
+class ControlDrag : public SceneOnScreen, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(ControlDrag, TheControlOfTheModeDrivesTheBus) {
+    const DragCase c = GetParam();
+    h.prefs().set_int("Level", 0);
+    h.load("Scene_01");
+    h.seconds(1);
+    cb::MobileControls* selector = cb::MobileControls::instance.get();
+    ASSERT_NE(selector, nullptr);
+    selector->set_control_mode(c.mode);
+    h.frames(1);
+    (void)draw();
+    const cb::Vec2 centre = rect(c.control).center();
+    screen->pointer_move(w, centre + c.press);
+    screen->pointer_down(w, centre + c.press);
+    h.frames(1);
+    screen->pointer_move(w, centre + c.drag);
+    h.frames(2);
+    const cb::DriveInput asked = selector->read_controls();
+    EXPECT_NEAR(asked.steer, c.steer, 0.1f);
+    EXPECT_NEAR(asked.throttle, c.throttle, 0.1f);
+    screen->pointer_up(w, centre + c.drag);
+    h.seconds(1);
+    EXPECT_NEAR(selector->read_controls().steer, 0, 0.01f) << "let go, the control returns";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ControlDrag,
+    ::testing::Values(DragCase{"touch_right", 0, "SteerRight", {0, 0}, {0, 0}, 1, 0},
+                      DragCase{"pedal", 0, "Throttle", {0, 0}, {0, 0}, 0, 1},
+                      // A quarter turn clockwise from the top of the wheel: 90 of its 270 degrees.
+                      DragCase{"wheel_quarter_turn", 2, "SteeringWheel", {0, -100}, {100, 0}, 0.33f, 0},
+                      DragCase{"wheel_back_left", 2, "SteeringWheel", {0, -100}, {-100, 0}, -0.33f, 0},
+                      DragCase{"joystick_ahead", 3, "Joystick", {0, 0}, {0, -100}, 0, 1},
+                      DragCase{"joystick_left", 3, "Joystick", {0, 0}, {-40, 0}, -0.5f, 0}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(SceneOnScreen, TiltModeSteersByTheRightMouseButtonOrTheArrowKeys) {
+    h.load("Scene_01");
+    h.seconds(1);
+    cb::MobileControls* selector = cb::MobileControls::instance.get();
+    ASSERT_NE(selector, nullptr);
+    selector->set_control_mode(1);
+    // The mouse held a quarter of the window right of its centre, for a second.
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_RIGHT;
+    press.button.x = 960;
+    press.button.y = 360;
+    ASSERT_TRUE(screen->handle(w, press));
+    screen->update_input(w, 1.0);
+    h.frames(1);
+    EXPECT_NEAR(selector->read_controls().steer, 0.5f * selector->tiltSensitivity, 0.05f);
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    ASSERT_TRUE(screen->handle(w, release));
+    screen->update_input(w, 1.0);
+    h.frames(1);
+    EXPECT_NEAR(selector->read_controls().steer, 0, 0.01f);
+    // The left arrow key tilts to the left (and steers, as the keys do in every mode).
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_LEFT;
+    ASSERT_TRUE(screen->handle(w, key));
+    screen->update_input(w, 1.0);
+    h.frames(1);
+    EXPECT_LT(w.input().acceleration().x, -0.9f);
+    EXPECT_NEAR(selector->read_controls().steer, -1, 0.01f);
+    key.type = SDL_KEYUP;
+    ASSERT_TRUE(screen->handle(w, key));
+}
+
+TEST_F(SceneOnScreen, TheNitroButtonSoundsWhilePressedAndStopsOnRelease) {
+    h.load("Scene_01");
+    h.seconds(1);
+    const cb::Vec2 at = rect("NitroBtn").center();
+    const cb::AudioSource& whoosh = *active("NitroBtn").get<cb::AudioSource>();
+    screen->pointer_move(w, at);
+    screen->pointer_down(w, at);
+    h.frames(2);
+    EXPECT_TRUE(whoosh.playing());
+    EXPECT_TRUE(active("NosPartical").active_in_hierarchy()) << "the flame";
+    screen->pointer_up(w, at);
+    h.frames(2);
+    EXPECT_FALSE(whoosh.playing());
 }
 
 TEST_F(SceneOnScreen, AMissionAfterBoardingShowsTheCityTheFuelGaugeAndTheClock) {
