@@ -32,6 +32,9 @@ public:
     [[nodiscard]] virtual bool key_up(Key key) const = 0;
     // Pointer in interface pixels, origin at the top left.
     [[nodiscard]] virtual Vec2 pointer_position() const = 0;
+    // The screen measured in interface pixels: 1280x720, widened or heightened to the shape of
+    // the window it is shown in.
+    [[nodiscard]] virtual Vec2 interface_size() const = 0;
     [[nodiscard]] virtual bool pointer_held() const = 0;
     // Device tilt as an acceleration direction (x: left/right, y: forward/back), -1 to 1.
     [[nodiscard]] virtual Vec3 acceleration() const = 0;

@@ -53,16 +53,17 @@ public:
 
     // The ray from the camera through a point of the screen (interface pixels of the reference
     // screen, origin at the top left), in world space, with a unit direction.
-    [[nodiscard]] Ray screen_point_ray(Vec2 point) const;
+    // The ray through a point of a screen of `screen` interface pixels (origin top left).
+    [[nodiscard]] Ray screen_point_ray(Vec2 point, Vec2 screen = {1280, 720}) const;
 };
 
 // The camera that draws to the screen: the first active, enabled camera without a target
 // texture, lowest depth first. Null when there is none.
 [[nodiscard]] Camera* main_camera(const World& world);
 
-inline Ray Camera::screen_point_ray(Vec2 point) const {
-    constexpr float kWidth = 1280;
-    constexpr float kHeight = 720;
+inline Ray Camera::screen_point_ray(Vec2 point, Vec2 screen) const {
+    const float kWidth = screen.x;
+    const float kHeight = screen.y;
     const float nx = point.x / kWidth * 2 - 1;   // -1 left, +1 right
     const float ny = 1 - point.y / kHeight * 2;  // -1 bottom, +1 top
     const Object& o = object();

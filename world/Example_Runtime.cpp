@@ -30,7 +30,7 @@ cb::Routine Example_Runtime::PaintExampleCubes() {
         if (painter && w.input().key_held(cb::Key::p)) {
             painter->set_meshes(exampleCubes);
             if (const cb::Camera* camera = cb::main_camera(w)) {
-                paintRay = camera->screen_point_ray(w.input().pointer_position());
+                paintRay = camera->screen_point_ray(w.input().pointer_position(), w.input().interface_size());
                 if (auto found = w.physics().ray_cast(paintRay.origin, paintRay.direction)) {
                     hit = *found;
                     painter->paint_multiple(hit);

@@ -15,6 +15,7 @@ public:
     [[nodiscard]] bool key_up(Key key) const override { return up_[index(key)]; }
     [[nodiscard]] Vec2 pointer_position() const override { return pointer_; }
     [[nodiscard]] bool pointer_held() const override { return pointer_held_; }
+    [[nodiscard]] Vec2 interface_size() const override { return interface_size_; }
     [[nodiscard]] Vec3 acceleration() const override { return acceleration_; }
 
     // Raw state from the outside; takes effect at the next frame's sampling.
@@ -30,6 +31,7 @@ public:
         pointer_held_ = held;
     }
     void set_acceleration(Vec3 a) { acceleration_ = a; }
+    void set_interface_size(Vec2 size) { interface_size_ = size; }
 
     // Called by the frame: computes the edges for this frame.
     void sample();
@@ -45,6 +47,7 @@ private:
     Vec2 pointer_{};
     bool pointer_held_ = false;
     Vec3 acceleration_{};
+    Vec2 interface_size_{1280, 720};
 };
 
 }  // namespace cb::detail

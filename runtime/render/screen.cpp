@@ -198,7 +198,10 @@ void Screen::update_input(World& world, double real_seconds) {
     }
     const auto step = static_cast<float>(std::max(real_seconds, 0.0) * kTiltRate);
     p.tilt = {ease(p.tilt.x, want.x, step), ease(p.tilt.y, want.y, step), 0};
-    runtime::internals(world).input.set_acceleration(p.tilt);
+    auto& input = runtime::internals(world).input;
+    input.set_acceleration(p.tilt);
+    // Widgets that follow the pointer need the screen's shape, which the window gives.
+    input.set_interface_size(canvas().size());
 }
 
 FrameReport Screen::draw(World& world) {

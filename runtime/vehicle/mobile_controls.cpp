@@ -12,17 +12,16 @@ namespace cb {
 
 namespace {
 
-constexpr Vec2 kReferenceScreen{1280, 720};  // interface pixels (platform/ui.h)
 constexpr int kModes = 4;
 
 // A widget's rectangle in interface pixels, origin at the screen's centre, +y up, from its
 // LayoutRect and those of its ancestors (an object without one takes its parent's rectangle).
 struct ScreenRect {
     Vec2 centre{};
-    Vec2 size = kReferenceScreen;
+    Vec2 size{};
 };
-ScreenRect screen_rect(const Object& o) {
-    const ScreenRect parent = o.parent() ? screen_rect(*o.parent()) : ScreenRect{};
+ScreenRect screen_rect(const Object& o, Vec2 screen) {
+    const ScreenRect parent = o.parent() ? screen_rect(*o.parent(), screen) : ScreenRect{{}, screen};
     const auto* r = o.get<LayoutRect>();
     if (!r) return parent;
     return {parent.centre + Vec2{(r->anchor.x - 0.5f) * parent.size.x, (r->anchor.y - 0.5f) * parent.size.y} +
@@ -38,11 +37,11 @@ bool has_layout(const Object& o) {
 
 // The pointer's direction from a widget's centre, in degrees counter-clockwise from the right,
 // or nothing when the pointer is on the centre.
-std::optional<float> pointer_angle(const Object& widget, Vec2 pointer) {
-    const ScreenRect r = screen_rect(widget);
+std::optional<float> pointer_angle(const Object& widget, Vec2 pointer, Vec2 screen) {
+    const ScreenRect r = screen_rect(widget, screen);
     // Pointer positions have their origin at the top left with +y down.
-    const float dx = pointer.x - (r.centre.x + kReferenceScreen.x * 0.5f);
-    const float dy = (kReferenceScreen.y * 0.5f - r.centre.y) - pointer.y;
+    const float dx = pointer.x - (r.centre.x + screen.x * 0.5f);
+    const float dy = (screen.y * 0.5f - r.centre.y) - pointer.y;
     if (dx * dx + dy * dy < 1) return std::nullopt;
     return std::atan2(dy, dx) * kRadToDeg;
 }
@@ -61,14 +60,14 @@ void SteeringWheel::on_pointer_down(const PointerEvent& event) {
     held = true;
     press_position_ = event.position;
     press_angle_ = angle;
-    last_pointer_angle_ = pointer_angle(object(), event.position).value_or(0.0f);
+    last_pointer_angle_ = pointer_angle(object(), event.position, world().input().interface_size()).value_or(0.0f);
 }
 
 void SteeringWheel::on_frame() {
     if (held) {
         const Vec2 pointer = world().input().pointer_position();
         if (has_layout(object())) {
-            if (const auto a = pointer_angle(object(), pointer)) {
+            if (const auto a = pointer_angle(object(), pointer, world().input().interface_size())) {
                 angle -= wrap180(*a - last_pointer_angle_);  // clockwise turns right
                 last_pointer_angle_ = *a;
             }

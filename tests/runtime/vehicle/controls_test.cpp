@@ -262,6 +262,22 @@ TEST_F(Controls, SteeringWheelFollowsThePointerRoundItsCentreAndReturnsWhenRelea
     EXPECT_EQ(wheel->angle, 0) << "back at the centre";
 }
 
+TEST_F(Controls, SteeringWheelTurnsRoundItsOwnCentreOnAWiderScreen) {
+    // A 1600x720 window shows a wider screen: a wheel placed from the middle sits 160 pixels
+    // further right than on the 1280x720 one.
+    keys().set_interface_size({1600, 720});
+    auto& rect = wheel->object().add<LayoutRect>();
+    rect.anchored_position = {-440, -200};
+    rect.size = {200, 200};
+    const Vec2 centre{360, 560};
+    keys().set_pointer(centre + Vec2{0, -80}, true);
+    world.send_pointer_down(wheel->object(), PointerEvent{centre + Vec2{0, -80}});
+    frames(1);
+    keys().set_pointer(centre + Vec2{80, 0}, true);
+    frames(1);
+    EXPECT_NEAR(wheel->angle, 90, 0.5f);
+}
+
 TEST_F(Controls, SteeringWheelWithoutALayoutTurnsWithHorizontalDrag) {
     keys().set_pointer({500, 300}, true);
     world.send_pointer_down(wheel->object(), PointerEvent{{500, 300}});
