@@ -143,18 +143,7 @@ private:
     const runtime::TestAdNetworks& harness_net() const { return *runtime::find_test_ad_networks(harness->world()); }
 };
 
-inline const char* Name(AdNetwork n) {
-    switch (n) {
-        case AdNetwork::admob:
-            return "admob";
-        case AdNetwork::engine:
-            return "engine";
-        case AdNetwork::applovin:
-            return "applovin";
-        case AdNetwork::ironsource:
-            return "ironsource";
-    }
-    return "?";
-}
+// The network's name, for failure messages.
+inline std::string Name(AdNetwork n) { return std::string(runtime::to_string(n)); }
 
 }  // namespace cb::test
