@@ -13,6 +13,7 @@
 
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "runtime/render/camera_pictures.h"
 #include "runtime/render/textures.h"
 
 namespace cb::render {
@@ -27,6 +28,9 @@ ImU32 to_imgui(Color c) {
 }
 
 Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// A tint that leaves a picture as it is.
+bool plain(Color c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
 
 ImTextureID texture_id(unsigned id) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)); }
 
@@ -183,7 +187,8 @@ void draw_text_centered(ImDrawList& list, ImFont* font, float size, const Screen
     }
 }
 
-int InterfacePass::draw(const World& world, const Canvas& canvas, ImDrawList& list, const Object* pressed) {
+int InterfacePass::draw(const World& world, const Canvas& canvas, ImDrawList& list, const Object* pressed,
+                        CameraPictures* pictures) {
     int drawn = 0;
     for (const Object* o : interface_objects(world)) {
         const ScreenRect r = canvas.rect_of(*o);
@@ -205,23 +210,42 @@ int InterfacePass::draw(const World& world, const Canvas& canvas, ImDrawList& li
                     has_picture = true;
                 }
             }
-            if (!has_picture && !image->sprite.empty())
+            const bool round = round_sprite(image->sprite);
+            const bool whole = image->fill == Image::Fill::none && !round && plain(color);
+            if (!has_picture && !image->sprite.empty() && pictures && pictures->live(image->sprite)) {
+                if (whole) {
+                    pictures->place(list, image->sprite, r);
+                    shown = true;
+                } else if (const RenderTarget* t = pictures->target(image->sprite)) {
+                    picture = target_picture(*t);
+                    has_picture = true;
+                }
+            } else if (!has_picture && !image->sprite.empty()) {
                 if (const RenderTarget* t = textures_.find_target(image->sprite)) {
                     picture = target_picture(*t);
                     has_picture = true;
                 }
-            draw_filled(list, r, *image, has_picture ? &picture : nullptr, round_sprite(image->sprite), to_imgui(color));
+            }
+            if (!shown) draw_filled(list, r, *image, has_picture ? &picture : nullptr, round, to_imgui(color));
             shown = true;
         }
         if (const RawImage* raw = o->get<RawImage>(); raw && raw->enabled()) {
             Picture picture;
+            const Color color = times(raw->color, tint);
             if (const unsigned id = textures_.image(raw->texture)) {
                 picture.id = id;
+            } else if (raw->texture && pictures && pictures->live(raw->texture->name)) {
+                if (plain(color)) {
+                    pictures->place(list, raw->texture->name, r);
+                    shown = true;
+                } else if (const RenderTarget* t = pictures->target(raw->texture->name)) {
+                    picture = target_picture(*t);
+                }
             } else if (raw->texture) {
                 if (const RenderTarget* t = textures_.find_target(raw->texture->name)) picture = target_picture(*t);
             }
             if (picture.id) {
-                draw_picture(list, r, &picture, false, to_imgui(times(raw->color, tint)));
+                draw_picture(list, r, &picture, false, to_imgui(color));
                 shown = true;
             }
         }

@@ -20,15 +20,18 @@ struct ImFont;
 
 namespace cb::render {
 
+class CameraPictures;
 class TextureCache;
 
 class InterfacePass {
 public:
     InterfacePass(TextureCache& textures, ImFont* font) : textures_(textures), font_(font) {}
 
-    // Draws into `list`; `pressed` is the object the pointer holds down, if any.
+    // Draws into `list`; `pressed` is the object the pointer holds down, if any. Pictures of the
+    // cameras that draw into a texture come from `pictures` (camera_pictures.h).
     // Returns how many objects drew something.
-    int draw(const World& world, const Canvas& canvas, ImDrawList& list, const Object* pressed);
+    int draw(const World& world, const Canvas& canvas, ImDrawList& list, const Object* pressed,
+             CameraPictures* pictures = nullptr);
 
 private:
     TextureCache& textures_;

@@ -415,25 +415,30 @@ struct ScenePass::Gpu {
 ScenePass::ScenePass(TextureCache& textures) : gpu_(std::make_unique<Gpu>()), textures_(textures) {}
 ScenePass::~ScenePass() = default;
 
-SceneStats ScenePass::draw(const World& world, const View& view, int width, int height, Color background,
+SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea& area, Color background,
                            Lamps lamps) {
     SceneStats stats;
     Gpu& g = *gpu_;
     const long this_draw = ++g.draws;
-    glViewport(0, 0, width, height);
+    const int width = area.width, height = area.height;
+    glViewport(area.x, area.y, width, height);
+    // The clear keeps to the area too.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x, area.y, width, height);
     glClearColor(background.r, background.g, background.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 
     // Left-handed view space: +x right, +y up, +z ahead of the eye.
     const glm::mat4 eye = glm::translate(glm::mat4(1), to_glm(view.position)) * glm::mat4_cast(to_glm(view.rotation));
     const glm::mat4 view_matrix = glm::inverse(eye);
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const float aspect = area.aspect > 0     ? area.aspect
+                         : height > 0        ? static_cast<float>(width) / static_cast<float>(height)
+                                             : 1.0f;
     const float near_plane = std::max(view.near_plane, 1e-3f);
     const float far_plane = std::max(view.far_plane, near_plane + 1e-3f);
     const glm::mat4 projection =
@@ -604,6 +609,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, int width, int 
     glBindSampler(0, 0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
     return stats;
 }
 

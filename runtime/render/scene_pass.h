@@ -23,6 +23,14 @@ namespace cb::render {
 
 class TextureCache;
 
+// Where in the bound framebuffer a view is drawn, in its pixels from the bottom left, and the
+// shape of the picture (width over height; 0: the area's own), so that a square picture can be
+// drawn stretched into an area of another shape.
+struct DrawArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    float aspect = 0;
+};
+
 struct SceneStats {
     int meshes = 0;  // mesh parts drawn
     int lines = 0;
@@ -42,6 +50,11 @@ public:
     // Clears the bound framebuffer's viewport of `width` x `height` pixels to `background` and
     // draws the world as seen from `view`.
     SceneStats draw(const World& world, const View& view, int width, int height, Color background,
+                    Lamps lamps = Lamps::on) {
+        return draw(world, view, DrawArea{0, 0, width, height}, background, lamps);
+    }
+    // The same within `area` only: what lies outside it is left as it was.
+    SceneStats draw(const World& world, const View& view, const DrawArea& area, Color background,
                     Lamps lamps = Lamps::on);
 
 private:

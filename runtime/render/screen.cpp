@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "runtime/core/world_state.h"
 #include "runtime/render/ad_overlay.h"
+#include "runtime/render/camera_pictures.h"
 #include "runtime/render/gl.h"
 #include "runtime/render/interface_pass.h"
 #include "runtime/render/sdl_keys.h"
@@ -30,8 +31,8 @@ constexpr Color kSky{0.55f, 0.73f, 0.92f, 1};
 constexpr Color kTextureBackground{0.16f, 0.18f, 0.2f, 1};
 constexpr Color kNoCamera{0.05f, 0.05f, 0.07f, 1};
 constexpr float kTiltRate = 4;  // units a second
-// Render targets (the minimap) are square pictures of this many pixels a side: enough for a map
-// shown a few hundred pixels wide, and a quarter of the drawing of a 512-pixel one.
+// Render targets (the minimap, when it is not drawn in place) are square pictures of this many
+// pixels a side: enough for a map shown a few hundred pixels wide.
 constexpr int kTargetPixels = 256;
 
 float ease(float from, float to, float step) {
@@ -47,6 +48,7 @@ struct Screen::Parts {
     TextureCache textures;
     std::unique_ptr<ScenePass> scene;
     std::unique_ptr<InterfacePass> interface;
+    std::unique_ptr<CameraPictures> pictures;
     AdOverlay ads;
     PointerRouter pointer;
     // Tilt: what the keys hold and whether the mouse steers it.
@@ -77,6 +79,7 @@ Screen::Screen(Window& window, Log& log) : window_(window), log_(log), parts_(st
     ImGui_ImplOpenGL3_Init("#version 330 core");
     p.scene = std::make_unique<ScenePass>(p.textures);
     p.interface = std::make_unique<InterfacePass>(p.textures, p.font);
+    p.pictures = std::make_unique<CameraPictures>(*p.scene, p.textures, kTargetPixels, kTextureBackground);
 }
 
 Screen::~Screen() {
@@ -209,16 +212,20 @@ FrameReport Screen::draw(World& world) {
     ImGui::SetCurrentContext(p.imgui);
     FrameReport report;
     p.textures.collect();
+    p.pictures->begin(world, texture_views(world));
 
-    for (const TextureView& tv : texture_views(world)) {
-        RenderTarget& target = p.textures.target(tv.texture, kTargetPixels);
-        if (!target.complete) continue;
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        // A map is lit by the sun alone: the lamps' pools are too small to see on it.
-        p.scene->draw(world, tv.view, target.width, target.height, kTextureBackground, ScenePass::Lamps::off);
-        ++report.texture_views;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The interface is laid out first (no drawing yet), so that the render targets it shows
+    // are known before the scene; the camera pictures it shows whole are drawn in its turn.
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const Canvas c = canvas();
+    report.interface_objects =
+        p.interface->draw(world, c, *ImGui::GetBackgroundDrawList(), p.pointer.pressed(), p.pictures.get());
+    p.ads.draw(world, c, *ImGui::GetForegroundDrawList(), p.font);
+    ImGui::Render();
+
+    p.pictures->draw_targets();
     const Vec2 drawable = window_.drawable_size();
     const int width = static_cast<int>(drawable.x), height = static_cast<int>(drawable.y);
     if (const std::optional<View> view = screen_view(world)) {
@@ -229,15 +236,8 @@ FrameReport Screen::draw(World& world) {
         glClearColor(kNoCamera.r, kNoCamera.g, kNoCamera.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    const Canvas c = canvas();
-    report.interface_objects = p.interface->draw(world, c, *ImGui::GetBackgroundDrawList(), p.pointer.pressed());
-    p.ads.draw(world, c, *ImGui::GetForegroundDrawList(), p.font);
-    ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    report.texture_views = p.pictures->drawn();
     return report;
 }
 

@@ -1,10 +1,11 @@
 // The game on screen: draws a world into the window each frame and turns the window's events
 // into the world's input.
 //
-// Drawing, in order: the cameras that draw into a named texture (the minimap: 256 pixels square,
-// lit by the directional lights only), the world from
+// Drawing, in order: the cameras that draw into a named texture where the interface shows that
+// texture cut or tinted (256 pixels square, lit by the directional lights only), the world from
 // the screen's view (view.h) or a dark screen when there is no camera, the interface widgets
-// (interface_pass.h), and the test ads on top (ad_overlay.h). Drawing reads the world only.
+// (interface_pass.h) with the camera pictures shown whole drawn in their place
+// (camera_pictures.h), and the test ads on top (ad_overlay.h). Drawing reads the world only.
 //
 // Input, fed between frames: keys press and release the input's keys (sdl_keys.h; F11 switches
 // full screen), the left mouse button is the pointer (pointer.h), and the device tilt comes from
@@ -30,7 +31,7 @@ namespace cb::render {
 struct FrameReport {
     bool has_view = false;     // a camera drew the world
     SceneStats scene;
-    int texture_views = 0;     // render targets drawn
+    int texture_views = 0;     // views of the cameras that draw into a texture
     int interface_objects = 0; // interface objects that showed something
 };
 

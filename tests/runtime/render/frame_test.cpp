@@ -199,37 +199,62 @@ TEST_F(RenderFixture, LineIsDrawnAlongItsPoints) {
 }
 
 // A camera with a target texture draws into it; an Image whose sprite names the texture, or a
-// RawImage whose picture does, shows it where its layout puts it.
+// RawImage whose picture does, shows it where its layout puts it. A picture shown whole is drawn
+// in place, a tinted or cut one through the texture: both show the camera's view in the panel
+// and leave the screen's own view around it as it was.
 struct TargetCase {
     const char* name;
     bool raw_image;
+    Color tint;
+    float fill;  // the share of the panel shown, from its left
 };
 
 class RenderTargetTest : public RenderFixture, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(RenderTargetTest, MinimapShowsWhatItsCameraSees) {
+    const TargetCase& tc = GetParam();
     add_camera(world, "Main", {0, 50, -10}, {0, 60, 0});  // looks at the empty sky
     Camera& map = add_camera(world, "MapCamera", {0, 30, 0}, {0, 0, 0});
     map.object().set_rotation(Quat::euler(90, 0, 0));
     map.target_texture = "Minimap";
     add_mesh(world, "Grass", MeshShape::plane, {0, 0, 0}, {200, 1, 200}, {0.1f, 0.8f, 0.1f, 1});
     Object& panel = add_ui(world, "MapPanel", nullptr, {0, 0}, {130, 130}, {200, 200});
-    if (GetParam().raw_image) {
+    if (tc.raw_image) {
         auto picture = std::make_shared<Texture>();
         picture->name = "Minimap";
-        panel.add<RawImage>().texture = picture;
+        RawImage& raw = panel.add<RawImage>();
+        raw.texture = picture;
+        raw.color = tc.tint;
     } else {
-        panel.add<Image>().sprite = "Minimap";
+        Image& image = panel.add<Image>();
+        image.sprite = "Minimap";
+        image.color = tc.tint;
+        if (tc.fill < 1) {
+            image.fill = Image::Fill::horizontal;
+            image.fill_amount = tc.fill;
+        }
     }
     frame();  // the target is made on the first frame and shown from then on
     const render::Pixels p = frame();
     EXPECT_EQ(last_report.texture_views, 1);
-    EXPECT_GT(share(p, {40, 600, 180, 80}, greenish), 0.9f);   // inside the panel (30..230, 490..690)
+    const float shown = 180 * tc.fill;
+    EXPECT_GT(share(p, {40, 600, shown - 20, 80}, greenish), 0.9f);  // inside the panel (30..230, 490..690)
+    if (tc.fill < 1) {
+        EXPECT_EQ(share(p, {40 + shown + 10, 600, 180 - shown - 20, 80}, greenish), 0.0f);  // the part cut off
+    }
     EXPECT_EQ(share(p, {300, 300, 600, 200}, greenish), 0.0f);  // the main view sees no grass
+    const Color sky{0.55f, 0.73f, 0.92f, 1};
+    auto is_sky = [&](Color c) { return near(c, sky); };
+    EXPECT_GT(share(p, {240, 480, 200, 220}, is_sky), 0.99f);  // beside the panel
+    EXPECT_GT(share(p, {30, 400, 200, 80}, is_sky), 0.99f);    // above it
 }
 
 INSTANTIATE_TEST_SUITE_P(Widgets, RenderTargetTest,
-                         ::testing::Values(TargetCase{"image_sprite", false}, TargetCase{"raw_image", true}),
+                         ::testing::Values(TargetCase{"image_sprite", false, Color::white(), 1},
+                                           TargetCase{"raw_image", true, Color::white(), 1},
+                                           TargetCase{"tinted_image", false, {0.9f, 1, 0.9f, 1}, 1},
+                                           TargetCase{"tinted_raw_image", true, {0.9f, 1, 0.9f, 1}, 1},
+                                           TargetCase{"half_filled_image", false, Color::white(), 0.5f}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 // Each shape covers what its size says: a 2 m shape fills the 2 m square it fits in, fully when
