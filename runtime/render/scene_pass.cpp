@@ -242,6 +242,10 @@ struct Frustum {
     }
 };
 
+// The outward normals of the box mesh's faces, in the order of its indices (meshes.cpp), six
+// indices each.
+constexpr std::array<glm::vec3, 6> kBoxFaces{{{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+
 struct SceneLight {
     glm::vec3 position, direction, color;
     float range;
@@ -528,18 +532,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             picked.lamp_count = 0;
             picked.spot = false;
         }
-        Program& p = g.program({true, texture != 0, picked.sun_count, picked.lamp_count, picked.spot});
-        use(p);
-        load_lights(p, picked);
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(part.model)));
-        glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(part.model));
-        glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-        glUniform4f(p.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        if (texture) {
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glUniform4f(p.uv_transform, mat.texture_scale.x, mat.texture_scale.y, mat.texture_offset.x,
-                        mat.texture_offset.y);
-        }
         // A box is closed, so the faces turned away are never seen: not drawing them halves its
         // pixels. The world is left-handed, so a face seen from outside winds clockwise on the
         // screen, and a mirroring scale turns that round.
@@ -551,8 +544,57 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         if (closed) glFrontFace(glm::determinant(glm::mat3(part.model)) < 0 ? GL_CCW : GL_CW);
         const MeshBuffers& mesh = g.meshes[static_cast<std::size_t>(part.shape)];
         glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        auto draw_with = [&](const PickedLights& lit, GLsizei count, std::size_t first) {
+            Program& p = g.program({true, texture != 0, lit.sun_count, lit.lamp_count, lit.spot});
+            use(p);
+            load_lights(p, lit);
+            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(part.model));
+            glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+            glUniform4f(p.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+            if (texture) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glUniform4f(p.uv_transform, mat.texture_scale.x, mat.texture_scale.y, mat.texture_offset.x,
+                            mat.texture_offset.y);
+            }
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
+        };
         ++stats.meshes;
+        if (!closed || picked.lamp_count == 0 || view.orthographic) {
+            draw_with(picked, mesh.count, 0);
+            return;
+        }
+        // A lit box face by face: a lamp behind a face's plane or out of range of all of it adds
+        // nothing to it (the face is flat), so each face runs only the lamps that reach it, and
+        // most run none. Faces turned away from the eye are not drawn at all.
+        for (std::size_t face = 0; face < kBoxFaces.size(); ++face) {
+            const glm::vec3 n = kBoxFaces[face];
+            const glm::vec3 centre(part.model * glm::vec4(0.5f * n, 1));
+            const glm::vec3 normal = normal_matrix * n;
+            if (glm::dot(normal, eye_position - centre) <= 0) continue;
+            // The face's half sides, along the two other axes.
+            const glm::vec3 u(part.model[n.x != 0 ? 1 : 0] * 0.5f), v(part.model[n.z != 0 ? 1 : 2] * 0.5f);
+            // Under a shearing scale the sides are not square to each other and the nearest point
+            // is not found side by side: such a face keeps every lamp within its range.
+            const bool square = std::abs(glm::dot(u, v)) <= 1e-4f * glm::length(u) * glm::length(v);
+            PickedLights lit = picked;
+            lit.lamp_count = 0;
+            lit.spot = false;
+            lit.lamps = {};
+            for (int i = 0; i < picked.lamp_count; ++i) {
+                const SceneLight& l = *picked.lamps[static_cast<std::size_t>(i)];
+                const glm::vec3 to = l.position - centre;
+                if (glm::dot(normal, to) <= 0) continue;
+                auto along = [&](glm::vec3 axis) {
+                    const float length2 = glm::dot(axis, axis);
+                    return length2 > 0 ? axis * std::clamp(glm::dot(to, axis) / length2, -1.0f, 1.0f) : glm::vec3(0);
+                };
+                if (square && glm::length(to - along(u) - along(v)) >= l.range) continue;
+                lit.lamps[static_cast<std::size_t>(lit.lamp_count++)] = &l;
+                lit.spot = lit.spot || l.spot;
+            }
+            draw_with(lit, 6, face * 6);
+        }
     };
     for (const Part& p : opaque) draw_part(p);
 

@@ -4,7 +4,8 @@
 // Lighting: an ambient term plus the enabled Lights on active objects: directional lights (at
 // most 4) shine along their object's forward axis on everything; point lights fall off to nothing
 // at their range, spot lights are point lights limited to a cone about their forward axis, and
-// each mesh is lit by the 2 nearest of those whose range reaches it. Colour times intensity is
+// each mesh is lit by the 2 nearest of those whose range reaches it (a box face by face, each
+// face by those of them that stand before it within range of it). Colour times intensity is
 // what a light adds, so a scenery animator that changes the intensity shows at once. A world
 // without any light gets a default sun, so that nothing is drawn black. The sky, ground and
 // directional terms are reckoned at the mesh's corners (exact for flat faces), the point and

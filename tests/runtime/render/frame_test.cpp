@@ -156,6 +156,56 @@ TEST_F(RenderFixture, PointLightReachesOnlyItsRange) {
     EXPECT_GT(in_reach, out_of_reach + 0.2f);
 }
 
+// A box is lit face by face: a lamp lights the face it stands before whatever the box's turn and
+// scale (a mirroring one too), and adds nothing to a face it stands behind or out of reach of.
+struct FaceLampCase {
+    const char* name;
+    Vec3 euler;  // the box's turn
+    Vec3 scale;  // the box object's scale; the mesh is 3 m on a side
+    Vec3 lamp;   // the box's seen face lies at z -1.5 (times the scale), the eye at z -10
+    bool lights;
+};
+
+class FaceLampTest : public RenderFixture, public ::testing::WithParamInterface<FaceLampCase> {};
+
+TEST_P(FaceLampTest, LampLightsTheFaceItStandsBefore) {
+    const FaceLampCase& tc = GetParam();
+    add_camera(world, "Main", {0, 1, -10}, {0, 1, 0});
+    MeshRenderer& box = add_mesh(world, "Grey", MeshShape::box, {0, 1, 0}, {3, 3, 3}, {0.8f, 0.8f, 0.8f, 1});
+    box.object().set_euler_angles(tc.euler);
+    box.object().set_local_scale(tc.scale);
+    // A sun from behind the box, so that the world never falls back to its default one.
+    Object& sun = world.create("Sun");
+    sun.set_rotation(Quat::look_rotation({0, 0, -1}));
+    sun.add<Light>().kind = Light::Kind::directional;
+    Object& lamp = world.create("Lamp");
+    lamp.set_position(tc.lamp);
+    Light& light = lamp.add<Light>();
+    light.kind = Light::Kind::point;
+    light.intensity = 1.5f;
+    light.range = 3;
+    const float with_lamp = pixel(frame(), {640, 360}).r;
+    light.set_enabled(false);
+    const float without = pixel(frame(), {640, 360}).r;
+    if (tc.lights)
+        EXPECT_GT(with_lamp, without + 0.1f);
+    else
+        EXPECT_NEAR(with_lamp, without, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, FaceLampTest,
+    ::testing::Values(FaceLampCase{"before_the_face", {0, 0, 0}, {1, 1, 1}, {0, 1, -2.5f}, true},
+                      FaceLampCase{"turned_a_quarter", {0, 90, 0}, {1, 1, 1}, {0, 1, -2.5f}, true},
+                      FaceLampCase{"turned_upside_down", {180, 0, 0}, {1, 1, 1}, {0, 1, -2.5f}, true},
+                      FaceLampCase{"stretched_across", {0, 0, 0}, {4, 0.5f, 1}, {1.5f, 1, -2.5f}, true},
+                      FaceLampCase{"mirrored", {0, 0, 0}, {-1, 1, -1}, {0, 1, -2.5f}, true},
+                      FaceLampCase{"turned_and_stretched", {0, 90, 0}, {1, 1, 3}, {0, 1, -2.5f}, true},
+                      FaceLampCase{"behind_the_box", {0, 0, 0}, {1, 1, 1}, {0, 1, 2.5f}, false},
+                      FaceLampCase{"beside_the_face", {0, 0, 0}, {1, 1, 1}, {2.6f, 1, -1}, false},
+                      FaceLampCase{"out_of_reach", {0, 0, 0}, {1, 1, 1}, {0, 1, -5}, false}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 // Looking straight down at a road: its dashed centre line moves with the texture offset, and an
 // offset of a whole texture is no move at all.
 TEST_F(RenderFixture, TextureOffsetScrollsTheMaterial) {
