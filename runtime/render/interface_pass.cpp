@@ -94,6 +94,19 @@ void draw_picture(ImDrawList& list, const ScreenRect& r, const Picture* picture,
     }
 }
 
+// The shown part of a filled image: a round image is clipped to the part (so it keeps its
+// shape), a square one is drawn as the part with its picture cut to match.
+void draw_part(ImDrawList& list, const ScreenRect& whole, const ScreenRect& part, const Picture* picture,
+               const Picture& cut, bool round, ImU32 color) {
+    if (round) {
+        list.PushClipRect(ImVec2(part.x, part.y), ImVec2(part.right(), part.bottom()), true);
+        draw_picture(list, whole, picture, round, color);
+        list.PopClipRect();
+    } else {
+        draw_picture(list, part, picture ? &cut : nullptr, false, color);
+    }
+}
+
 // An Image's fill: the part of the rectangle (and of the picture) that shows.
 void draw_filled(ImDrawList& list, const ScreenRect& r, const Image& image, const Picture* picture, bool round,
                  ImU32 color) {
@@ -109,13 +122,7 @@ void draw_filled(ImDrawList& list, const ScreenRect& r, const Image& image, cons
                 cut = *picture;
                 cut.uv1.x = picture->uv0.x + (picture->uv1.x - picture->uv0.x) * amount;
             }
-            if (round) {
-                list.PushClipRect(ImVec2(part.x, part.y), ImVec2(part.right(), part.bottom()), true);
-                draw_picture(list, r, picture, round, color);
-                list.PopClipRect();
-            } else {
-                draw_picture(list, part, picture ? &cut : nullptr, false, color);
-            }
+            draw_part(list, r, part, picture, cut, round, color);
             return;
         }
         case Image::Fill::vertical: {
@@ -128,13 +135,7 @@ void draw_filled(ImDrawList& list, const ScreenRect& r, const Image& image, cons
                 cut = *picture;
                 cut.uv0.y = picture->uv1.y + (picture->uv0.y - picture->uv1.y) * amount;
             }
-            if (round) {
-                list.PushClipRect(ImVec2(part.x, part.y), ImVec2(part.right(), part.bottom()), true);
-                draw_picture(list, r, picture, round, color);
-                list.PopClipRect();
-            } else {
-                draw_picture(list, part, picture ? &cut : nullptr, false, color);
-            }
+            draw_part(list, r, part, picture, cut, round, color);
             return;
         }
         case Image::Fill::radial: fill_radial(list, r, amount, round, color); return;
