@@ -13,10 +13,6 @@ namespace {
 
 const std::vector<std::string> kAndroid{"--device", "android"};
 
-bool has(const json& list, const std::string& name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 // The values written to one key, in order.
 std::vector<json> writes(const SimResult& r, const std::string& key) {
     std::vector<json> out;

@@ -14,10 +14,6 @@ int clock_seconds(const std::string& shown) {
     return std::stoi(shown.substr(0, shown.find(':'))) * 60 + std::stoi(shown.substr(shown.find(':') + 1));
 }
 
-bool has(const json& list, const std::string& name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 TEST(Missions, FourMissionsFromTheGaragePayByTheClockAndAdvanceTheLevel) {
     Sim sim;
     const SimResult r = sim.run_named("missions.script", {"--device", "android"});

@@ -63,6 +63,11 @@ struct SimResult {
     }
 };
 
+// Whether a state line's list (its "active" objects) holds `name`.
+inline bool has(const json& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
 inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p);
     std::stringstream ss;
