@@ -24,9 +24,9 @@ constexpr float kBudgetSpeed = 2.5f;    // m/s
 constexpr float kPullOverRun = 16;      // metres over which the bus pulls over into a station's bay
 // Metres the bus's side keeps from a station's trigger it passes: room for the swing out of a
 // tight right turn just before it.
-constexpr float kAboutToEnter = 12;     // metres short of a junction a moving car is let in first
+constexpr float kAboutToEnter = 12;  // metres short of a junction a moving car is let in first
 constexpr float kStationClearance = 1.75f;
-constexpr float kSwerveRun = 10;            // metres over which it moves out for one and back
+constexpr float kSwerveRun = 10;  // metres over which it moves out for one and back
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -83,7 +83,7 @@ void keep_clear_of(Route& route, const cb::Object& station, float half_width, fl
     for (std::size_t i = 0; i < route.points.size(); ++i) {
         const Vec3 rel = flat(route.points[i]) - centre;
         const float along = std::abs(dot(rel, ahead)) - half.z - half_length;  // its bumpers
-        const float across = -dot(rel, right) - half.x;  // from the trigger's road-side edge
+        const float across = -dot(rel, right) - half.x;                        // from the trigger's road-side edge
         if (along > kSwerveRun || across < 0 || across > half_width + kStationClearance * 2) continue;
         const float f = std::clamp(1 - along / kSwerveRun, 0.0f, 1.0f);
         const float need = std::max(0.0f, half_width + kStationClearance - across);
@@ -186,7 +186,8 @@ float Autopilot::junction_limit(const cb::World& world, const cb::VehicleControl
     bool moving = false, standing = false;
     for (const cb::Object* o : world.find_all_with_tag("TrafficCar")) {
         const auto* car = o->get<cb::TrafficCar>();
-        if (!car || !car->active_and_enabled() || car->lane < 0 || car->lane >= static_cast<int>(lanes->lanes.size())) continue;
+        if (!car || !car->active_and_enabled() || car->lane < 0 || car->lane >= static_cast<int>(lanes->lanes.size()))
+            continue;
         const auto& lane = lanes->lanes[static_cast<std::size_t>(car->lane)];
         if (lane.junction == next->junction) {
             (car->speed_kmh > 2 ? moving : standing) = true;
@@ -286,8 +287,7 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
     std::optional<Route> route;
     std::string why_not;
     for (cb::Object* candidate : candidates) {
-        const std::optional<Vec3> heading =
-            t.aligned ? std::optional<Vec3>(candidate->forward()) : std::nullopt;
+        const std::optional<Vec3> heading = t.aligned ? std::optional<Vec3>(candidate->forward()) : std::nullopt;
         const auto stop = nearest_lane(*lanes, candidate->position(), heading, true);
         if (!stop || stop->off > kLaneReach) {
             why_not = std::string("the ") + t.what + " lies off the roads" +

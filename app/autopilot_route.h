@@ -11,11 +11,11 @@
 namespace citybus::app {
 
 struct RouteSettings {
-    float cruise_kmh = 36;      // on straight road, below the lanes' limits
-    float corner_accel = 1.6f;  // m/s^2 sideways in bends
-    float stop_decel = 1.2f;    // m/s^2 of planned braking toward the stop and into bends
-    float spacing = 0.5f;       // metres between samples
-    float tail = 25;            // metres of straight road past the stop, for steering only
+    float cruise_kmh = 36;       // on straight road, below the lanes' limits
+    float corner_accel = 1.6f;   // m/s^2 sideways in bends
+    float stop_decel = 1.2f;     // m/s^2 of planned braking toward the stop and into bends
+    float spacing = 0.5f;        // metres between samples
+    float tail = 25;             // metres of straight road past the stop, for steering only
     float min_turn_radius = 11;  // metres: the bus swings wide of tighter turns through junctions
 };
 
@@ -27,8 +27,8 @@ struct Route {
     };
     std::vector<cb::Vec3> points;  // the stop lies at `length`; the tail follows it
     std::vector<Crossing> crossings;
-    std::vector<float> speed;      // m/s allowed at each sample; 0 from the stop on
-    float length = 0;              // metres from the start to the stop
+    std::vector<float> speed;  // m/s allowed at each sample; 0 from the stop on
+    float length = 0;          // metres from the start to the stop
 
     [[nodiscard]] std::size_t stop_index() const;
     // The point `s` metres along (clamped to the samples).

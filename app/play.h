@@ -26,7 +26,7 @@ namespace citybus::app {
 
 // A press of a button at a moment of the run, as a player's tap would make it.
 struct ScriptedClick {
-    std::string button;   // the object's name
+    std::string button;     // the object's name
     double at_seconds = 0;  // seconds of the game's run since it started
 };
 

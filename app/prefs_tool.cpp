@@ -10,8 +10,10 @@ namespace citybus::app {
 
 namespace {
 void print(std::ostream& out, const cb::runtime::PrefValue& v) {
-    if (const auto* i = std::get_if<std::int32_t>(&v)) out << *i;
-    else out << std::get<std::string>(v);
+    if (const auto* i = std::get_if<std::int32_t>(&v))
+        out << *i;
+    else
+        out << std::get<std::string>(v);
 }
 }  // namespace
 

@@ -15,10 +15,9 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1, "n"},          {"frames", 1, 1, "i"},       {"click", 1, 1, "s"},
-    {"call", 2, 3, "ssi"},        {"key", 1, 1, "s"},          {"hold", 2, 2, "sn"},
-    {"drive-to", 1, 1, "s"},      {"place-bus", 1, 1, "s"},    {"set-remote", 2, 2, "ss"},
-    {"set-network", 1, 1, "s"},   {"ad-ready", 3, 3, "ssb"},   {"set-fuel", 1, 1, "n"},
+    {"wait", 1, 1, "n"},        {"frames", 1, 1, "i"},      {"click", 1, 1, "s"},      {"call", 2, 3, "ssi"},
+    {"key", 1, 1, "s"},         {"hold", 2, 2, "sn"},       {"drive-to", 1, 1, "s"},   {"place-bus", 1, 1, "s"},
+    {"set-remote", 2, 2, "ss"}, {"set-network", 1, 1, "s"}, {"ad-ready", 3, 3, "ssb"}, {"set-fuel", 1, 1, "n"},
     {"dump", 0, 0, ""},
 };
 
@@ -54,9 +53,10 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(const std::st
         if (!shape) return ScriptError{line_no, "unknown command \"" + cmd.name + "\""};
         const int n = static_cast<int>(cmd.args.size());
         if (n < shape->min_args || n > shape->max_args)
-            return ScriptError{line_no, "\"" + cmd.name + "\" takes " + std::to_string(shape->min_args) +
-                                            (shape->max_args != shape->min_args ? " to " + std::to_string(shape->max_args) : "") +
-                                            " argument(s)"};
+            return ScriptError{
+                line_no, "\"" + cmd.name + "\" takes " + std::to_string(shape->min_args) +
+                             (shape->max_args != shape->min_args ? " to " + std::to_string(shape->max_args) : "") +
+                             " argument(s)"};
         for (int i = 0; i < n; ++i) {
             const char kind = shape->kinds[i];
             const std::string& a = cmd.args[static_cast<std::size_t>(i)];
@@ -64,7 +64,9 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(const std::st
             if (kind == 'n') ok = is_number(a, true, false);
             if (kind == 'i') ok = is_number(a, false, cmd.name == "call");
             if (kind == 'b') ok = a == "true" || a == "false";
-            if (!ok) return ScriptError{line_no, "argument " + std::to_string(i + 1) + " of \"" + cmd.name + "\" is not valid: \"" + a + "\""};
+            if (!ok)
+                return ScriptError{line_no, "argument " + std::to_string(i + 1) + " of \"" + cmd.name +
+                                                "\" is not valid: \"" + a + "\""};
         }
         out.push_back(std::move(cmd));
     }

@@ -2,17 +2,17 @@
 #pragma once
 
 #include <optional>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace citybus::app {
 
 struct ScriptCommand {
-    int line = 0;                    // 1-based line number in the script
-    std::string name;                // "wait", "click", ...
+    int line = 0;      // 1-based line number in the script
+    std::string name;  // "wait", "click", ...
     std::vector<std::string> args;
-    std::string text;                // the line as written, for error lines
+    std::string text;  // the line as written, for error lines
 };
 
 struct ScriptError {

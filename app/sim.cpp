@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -63,8 +63,11 @@ void SimOutput::state() {
         active.push_back(o->name());
         if (auto* t = o->get<cb::Text>(); t && t->active_and_enabled()) texts[o->name()] = t->text;
     }
-    line("state", {{"scene", w.scene_name()}, {"time_scale", w.time_scale()}, {"prefs", prefs},
-                   {"active", active}, {"texts", texts}});
+    line("state", {{"scene", w.scene_name()},
+                   {"time_scale", w.time_scale()},
+                   {"prefs", prefs},
+                   {"active", active},
+                   {"texts", texts}});
 }
 
 int run_sim(const SimOptions& options, std::ostream& out) {

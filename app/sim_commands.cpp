@@ -91,7 +91,10 @@ bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
         auto network = cb::runtime::parse_ad_network(a[0]);
         auto kind = cb::runtime::parse_ad_kind(a[1]);
         if (!ads || !network || !kind) {
-            error = !ads ? "no test ad networks are attached" : "network must be admob, engine, applovin or ironsource and kind interstitial, rewarded or banner";
+            error =
+                !ads
+                    ? "no test ad networks are attached"
+                    : "network must be admob, engine, applovin or ironsource and kind interstitial, rewarded or banner";
             return false;
         }
         ads->set_ready(*network, *kind, a[2] == "true");

@@ -120,9 +120,9 @@ cb::Routine EasyUIAnimate::DoScalePoping() {
 
 void EasyUIAnimate::PopingOncomplete() {
     // The way back has no ease of its own: the service's default shapes it.
-    cb::tweens(world()).uniform_scale(object(), StartScale, ScaleTime / 2,
-                                      then(cb::kDefaultEase, ScaleIgnoreTimescale,
-                                           &EasyUIAnimate::PopingOnCompleteStageTwo));
+    cb::tweens(world()).uniform_scale(
+        object(), StartScale, ScaleTime / 2,
+        then(cb::kDefaultEase, ScaleIgnoreTimescale, &EasyUIAnimate::PopingOnCompleteStageTwo));
 }
 
 void EasyUIAnimate::PopingOnCompleteStageTwo() { run_again(DoScalePoping()); }
@@ -140,11 +140,14 @@ void EasyUIAnimate::set_colors(cb::Color color) {
 void EasyUIAnimate::tween_colors(cb::Color to, void (EasyUIAnimate::*step)()) {
     cb::Tweens& service = cb::tweens(world());
     if (isImage)
-        if (auto* image = _image.get()) service.color(*image, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
+        if (auto* image = _image.get())
+            service.color(*image, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
     if (isText)
-        if (auto* text = _text.get()) service.color(*text, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
+        if (auto* text = _text.get())
+            service.color(*text, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
     if (isRawImage)
-        if (auto* raw = _rawImage.get()) service.color(*raw, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
+        if (auto* raw = _rawImage.get())
+            service.color(*raw, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
 }
 
 cb::Routine EasyUIAnimate::DoColor() {

@@ -38,7 +38,7 @@ public:
     float ScaleTime = 0.5f;
     float ScaleDelay = 0;
     bool ScaleIgnoreTimescale = true;
-    bool ScaleStartInEnable = true;   // also starts the colour animation on enable
+    bool ScaleStartInEnable = true;  // also starts the colour animation on enable
     bool ScaleRepeating = false;
     bool ScaleDisableObjectOnComplete = false;
     cb::Ref<cb::Object> ScaleDisableObject;

@@ -178,13 +178,20 @@ void Menu_Manager::waitfor3secexit() { exitcheck = false; }
 
 std::vector<cb::Ref<cb::Object>>* Menu_Manager::level_buttons(int series) {
     switch (series) {
-        case 0: return &LevelBtn_0;
-        case 1: return &LevelBtn_1;
-        case 2: return &LevelBtn_2;
-        case 3: return &LevelBtn_3;
-        case 4: return &LevelBtn_4;
-        case 5: return &LevelBtn_5;
-        default: return nullptr;
+        case 0:
+            return &LevelBtn_0;
+        case 1:
+            return &LevelBtn_1;
+        case 2:
+            return &LevelBtn_2;
+        case 3:
+            return &LevelBtn_3;
+        case 4:
+            return &LevelBtn_4;
+        case 5:
+            return &LevelBtn_5;
+        default:
+            return nullptr;
     }
 }
 
@@ -253,7 +260,8 @@ void Menu_Manager::level_Index(int index) {
 void Menu_Manager::hoverOff() {
     for (int k = 0; k < kSeriesCount; ++k) {
         const std::vector<cb::Ref<cb::Object>>& buttons = *level_buttons(k);
-        for (std::size_t i = 0; i < kHoverButtons && i < buttons.size(); ++i) set_child_shown(buttons[i].get(), 2, false);
+        for (std::size_t i = 0; i < kHoverButtons && i < buttons.size(); ++i)
+            set_child_shown(buttons[i].get(), 2, false);
     }
 }
 

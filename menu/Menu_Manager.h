@@ -29,24 +29,24 @@ public:
     cb::Ref<cb::Text> TotalStarstxt;
     cb::Ref<cb::Text> TotalDiamondtxt;
     cb::Ref<cb::AudioSource> MenuMusic;
-    cb::Ref<cb::AudioSource> clicksoundaudio;   // taken from the menu's own object at start-up
-    cb::Ref<cb::Object> MenuSoundOn;            // switches the music back on (shown while it is off)
+    cb::Ref<cb::AudioSource> clicksoundaudio;  // taken from the menu's own object at start-up
+    cb::Ref<cb::Object> MenuSoundOn;           // switches the music back on (shown while it is off)
     cb::Ref<cb::Object> MenuSoundOff;
     cb::Ref<cb::Object> GameSoundOn;
     cb::Ref<cb::Object> GameSoundOff;
     std::vector<cb::Ref<cb::Image>> Control_Hover;  // one highlight per control mode 0..3
-    cb::Ref<cb::Object> Loading1;               // the loading overlay
-    bool exitcheck = false;                     // the back key was pressed once; the exit window is open
+    cb::Ref<cb::Object> Loading1;                   // the loading overlay
+    bool exitcheck = false;                         // the back key was pressed once; the exit window is open
 
     // The outside addresses the three link buttons open.
-    std::string RateUsLink;       // the game's own page in the application store
-    std::string MoreGamesLink;    // the maker's page in the application store
+    std::string RateUsLink;     // the game's own page in the application store
+    std::string MoreGamesLink;  // the maker's page in the application store
     std::string PrivacyPolicyLink;
 
     // Level selection ---------------------------------------------------------------------------
-    std::vector<cb::Ref<cb::Object>> LevelSeries;   // one button per series; child 0 is its lock
-    std::vector<std::string> LevelSeriesStars;      // stars each series needs, as decimal text
-    std::vector<cb::Ref<cb::Object>> Series_Levels; // one panel of level buttons per series
+    std::vector<cb::Ref<cb::Object>> LevelSeries;    // one button per series; child 0 is its lock
+    std::vector<std::string> LevelSeriesStars;       // stars each series needs, as decimal text
+    std::vector<cb::Ref<cb::Object>> Series_Levels;  // one panel of level buttons per series
     // Level buttons of series 0 to 5: child 0 the lock, child 2 the highlight, named by number.
     std::vector<cb::Ref<cb::Object>> LevelBtn_0;
     std::vector<cb::Ref<cb::Object>> LevelBtn_1;
@@ -57,12 +57,12 @@ public:
     std::int32_t currentSeries_Index = 0;
 
     // Garage ------------------------------------------------------------------------------------
-    std::vector<cb::Ref<cb::Object>> StoreObject;   // the bus model templates, in carousel order
-    std::vector<cb::Ref<cb::Object>> InfoPanel;     // named by ownership key; child 1 holds the label
-    std::vector<std::string> CarPrice;              // prices in coins, as decimal text
-    std::int32_t GunCounter = 0;                    // the carousel index shown
-    cb::Ref<cb::Object> DestroyedObject;            // the model now shown
-    std::int32_t price = 0;                         // the price of the purchase under way
+    std::vector<cb::Ref<cb::Object>> StoreObject;  // the bus model templates, in carousel order
+    std::vector<cb::Ref<cb::Object>> InfoPanel;    // named by ownership key; child 1 holds the label
+    std::vector<std::string> CarPrice;             // prices in coins, as decimal text
+    std::int32_t GunCounter = 0;                   // the carousel index shown
+    cb::Ref<cb::Object> DestroyedObject;           // the model now shown
+    std::int32_t price = 0;                        // the price of the purchase under way
     cb::Ref<cb::Object> StoreLeftbtn;
     cb::Ref<cb::Object> StoreRightbtn;
     cb::Ref<cb::Object> Lock;

@@ -8,8 +8,8 @@
 class DirectionDetector : public cb::Component {
     CB_COMPONENT(DirectionDetector)
 public:
-    cb::Ref<cb::Object> TargetObject;    // the reference object
-    float angle = 0;                     // degrees, 0 to 180, as last measured
+    cb::Ref<cb::Object> TargetObject;  // the reference object
+    float angle = 0;                   // degrees, 0 to 180, as last measured
     cb::Ref<cb::Light> DirectionLight_1;
     cb::Ref<cb::Light> DirectionLight_2;
 

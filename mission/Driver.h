@@ -7,9 +7,9 @@
 class Driver : public cb::Component {
     CB_COMPONENT(Driver)
 public:
-    cb::Ref<cb::Animator> _animator;            // the figure's animator, taken at start
-    cb::Ref<cb::Object> rightHandIKPostion;     // where the right hand holds the wheel
-    cb::Ref<cb::Object> leftHandIKPostion;      // where the left hand holds the wheel
+    cb::Ref<cb::Animator> _animator;         // the figure's animator, taken at start
+    cb::Ref<cb::Object> rightHandIKPostion;  // where the right hand holds the wheel
+    cb::Ref<cb::Object> leftHandIKPostion;   // where the left hand holds the wheel
 
 protected:
     void on_start() override;

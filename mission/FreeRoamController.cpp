@@ -9,8 +9,8 @@
 #include "platform/prefs.h"
 
 namespace {
-constexpr double kTick = 1.0;           // seconds of real time between countdown steps
-constexpr double kTimeUpScale = 0.2;    // slow motion once the time is up
+constexpr double kTick = 1.0;         // seconds of real time between countdown steps
+constexpr double kTimeUpScale = 0.2;  // slow motion once the time is up
 }  // namespace
 
 void FreeRoamController::on_start() {
@@ -26,9 +26,8 @@ void FreeRoamController::on_start() {
         bus = cars[static_cast<std::size_t>(bus_index)].get();
     } else {
         world().log().error("FreeRoamController: saved \"" + std::string(saved_keys::WeaponNo) + "\" (" +
-                            std::to_string(bus_index) + ") is outside cars (" +
-                            std::to_string(cars.size()) + " entries); " +
-                            (cars.empty() ? "nothing to use" : "using entry 0"));
+                            std::to_string(bus_index) + ") is outside cars (" + std::to_string(cars.size()) +
+                            " entries); " + (cars.empty() ? "nothing to use" : "using entry 0"));
         if (!cars.empty()) bus = cars.front().get();
     }
     if (!bus) return;

@@ -12,7 +12,7 @@
 class FreeRoamController : public cb::Component {
     CB_COMPONENT(FreeRoamController)
 public:
-    std::vector<cb::Ref<cb::Object>> cars;             // one bus per garage index ("WeaponNo")
+    std::vector<cb::Ref<cb::Object>> cars;  // one bus per garage index ("WeaponNo")
     cb::Ref<cb::Object> pausPanel;
     cb::Ref<cb::Text> timerText;                       // "Time: mm:ss"
     cb::Ref<cb::Text> keyText;                         // "Keys: n/total"

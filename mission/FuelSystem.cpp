@@ -5,8 +5,8 @@
 #include "platform/prefs.h"
 
 namespace {
-constexpr float kSlowEnoughKmh = 30;       // the pop-up comes only for a bus this slow or slower
-constexpr double kPopupDelay = 2.0;        // seconds of game time
+constexpr float kSlowEnoughKmh = 30;  // the pop-up comes only for a bus this slow or slower
+constexpr double kPopupDelay = 2.0;   // seconds of game time
 constexpr float kLitresPerSecond = 2;
 }  // namespace
 

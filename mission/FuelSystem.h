@@ -11,10 +11,10 @@
 class FuelSystem : public cb::Component {
     CB_COMPONENT(FuelSystem)
 public:
-    cb::Ref<cb::Object> FuelPopup;           // the pop-up with the OK and Cancel buttons
-    cb::Ref<cb::Object> InsuffisientPopup;   // shown when the coins ran out while refuelling
+    cb::Ref<cb::Object> FuelPopup;                     // the pop-up with the OK and Cancel buttons
+    cb::Ref<cb::Object> InsuffisientPopup;             // shown when the coins ran out while refuelling
     cb::Ref<cb::VehicleController> vehicleController;  // the bus, looked up in the scene
-    float busSpeed = 0;                      // km/h, as of the last frame
+    float busSpeed = 0;                                // km/h, as of the last frame
 
     // Shows the pop-up, holds the bus and turns the station's trigger off. Runs as a delayed call.
     void Fuel_Popup();

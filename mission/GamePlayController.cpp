@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::int32_t kFixedLevelReward = 1100000;
 constexpr std::int32_t kRandomLevelReward = 1750000;
-constexpr double kClockTick = 1.0;      // seconds of real time between clock ticks
-constexpr double kResultDelay = 2.0;    // seconds of game time from the win to the result
+constexpr double kClockTick = 1.0;    // seconds of real time between clock ticks
+constexpr double kResultDelay = 2.0;  // seconds of game time from the win to the result
 
 // How an index fault names a stored value: saved "Level".
 std::string saved(std::string_view key) { return "saved \"" + std::string(key) + "\""; }
@@ -143,14 +143,14 @@ cb::Object* GamePlayController::driven_bus() {
 // list falls back to entry 0 and writes one error line.
 cb::Object* GamePlayController::scene_entry(const std::vector<cb::Ref<cb::Object>>& list, std::int64_t index,
                                             std::string_view what, std::string_view list_name) {
-    if (index >= 0 && index < static_cast<std::int64_t>(list.size())) return list[static_cast<std::size_t>(index)].get();
+    if (index >= 0 && index < static_cast<std::int64_t>(list.size()))
+        return list[static_cast<std::size_t>(index)].get();
     // One line per cause: a bad stored value used for several lists is reported once.
     const std::string cause(what);
     if (std::find(reported_.begin(), reported_.end(), cause) == reported_.end()) {
         reported_.push_back(cause);
-        std::string line = "GamePlayController: " + std::string(what) + " (" + std::to_string(index) +
-                           ") is outside " + std::string(list_name) + " (" + std::to_string(list.size()) +
-                           " entries); ";
+        std::string line = "GamePlayController: " + std::string(what) + " (" + std::to_string(index) + ") is outside " +
+                           std::string(list_name) + " (" + std::to_string(list.size()) + " entries); ";
         line += list.empty() ? "nothing to use" : "using entry 0";
         world().log().error(line);
     }

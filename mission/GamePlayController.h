@@ -41,25 +41,25 @@ public:
     cb::Ref<cb::Text> TotalCoins_winpanel;
     cb::Ref<cb::Text> TotalCoinsText_Topbar;
     std::int32_t Coins = 0;
-    float stuntmode_timer = 0;                    // mission clock, whole seconds
+    float stuntmode_timer = 0;  // mission clock, whole seconds
     // True from the moment the mission is won until the next mission scene starts.
     static inline bool isWin = false;
     std::vector<cb::Ref<cb::Image>> Control_Hover;  // one highlight per control mode 0..3
     cb::Ref<cb::AudioSource> BGmusic;
     cb::Ref<cb::AudioSource> LevelCompleteSound;
-    cb::RoutineHandle StopTimeCourtie;            // the running clock routine
+    cb::RoutineHandle StopTimeCourtie;                   // the running clock routine
     static inline cb::Ref<GamePlayController> instance;  // the registered controller (first wins)
     cb::Ref<cb::VehicleController> vehicleController;
     cb::Ref<cb::Image> FuelBar;
     cb::Ref<cb::Image> hudFuelBar;
     cb::Ref<cb::Button> FuelOkButton;
-    float currentFuelValue = 1;                   // fuel fraction, written by the fuel step
-    bool isFuelTrigger = false;                   // true while refuelling is under way
+    float currentFuelValue = 1;  // fuel fraction, written by the fuel step
+    bool isFuelTrigger = false;  // true while refuelling is under way
     std::int32_t Random_PickValue = 0;
     std::int32_t Random_DropValue = 0;
-    cb::Ref<cb::Object> OutPoint;                 // drop-off point of a random mission
-    std::int32_t Palenty = 0;                     // penalty points of this mission
-    bool LevelFail = true;                        // true until the fuel failure has fired
+    cb::Ref<cb::Object> OutPoint;  // drop-off point of a random mission
+    std::int32_t Palenty = 0;      // penalty points of this mission
+    bool LevelFail = true;         // true until the fuel failure has fired
 
     void OnLevelComplete();
     void OnLevelFail();
@@ -85,8 +85,8 @@ private:
     cb::Routine clock_routine();
     cb::VehicleController* bus_vehicle();
     cb::Object* driven_bus();
-    cb::Object* scene_entry(const std::vector<cb::Ref<cb::Object>>& list, std::int64_t index,
-                            std::string_view what, std::string_view list_name);
+    cb::Object* scene_entry(const std::vector<cb::Ref<cb::Object>>& list, std::int64_t index, std::string_view what,
+                            std::string_view list_name);
     void place_bus(std::int64_t spawn_index, std::string_view what);
 
     std::vector<std::string> reported_;  // index faults already written to the log

@@ -10,9 +10,9 @@
 class NitroControler : public cb::Component {
     CB_COMPONENT(NitroControler)
 public:
-    cb::Ref<cb::Object> racer;        // holds the driving control released together with the nitro
-    cb::Ref<cb::Object> playerCar;    // the bus, found by its "Player" tag at start
-    cb::Ref<cb::Image> fillBg;        // a gauge hidden at start
+    cb::Ref<cb::Object> racer;      // holds the driving control released together with the nitro
+    cb::Ref<cb::Object> playerCar;  // the bus, found by its "Player" tag at start
+    cb::Ref<cb::Image> fillBg;      // a gauge hidden at start
     static inline cb::Ref<NitroControler> instance;
     bool is_Accelarator = true;       // the next press raises the torque
     cb::Ref<cb::Object> nosPartical;  // the particle effect, found by its name "NosPartical" at start

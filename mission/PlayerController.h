@@ -9,7 +9,7 @@ class PlayerController : public cb::Component {
     CB_COMPONENT(PlayerController)
 public:
     static inline cb::Ref<PlayerController> instance;
-    bool isCollision = true;   // the next traffic collision counts
+    bool isCollision = true;  // the next traffic collision counts
 
     // Re-arms the watcher. Runs as a delayed call 3 s after a counted collision.
     void CollisionTrue();

@@ -10,13 +10,16 @@ namespace cb {
 class AudioSource : public Component {
     CB_COMPONENT(AudioSource)
 public:
-    std::string clip;   // the sound's name
+    std::string clip;  // the sound's name
     bool loop = false;
     bool play_on_wake = false;
     float volume = 1;
-    float pitch = 1;    // playback speed (the engine sound follows the bus)
+    float pitch = 1;  // playback speed (the engine sound follows the bus)
 
-    void play() { playing_ = true; play_count_++; }  // from the start
+    void play() {
+        playing_ = true;
+        play_count_++;
+    }  // from the start
     void stop() { playing_ = false; }
     void mute() { muted_ = true; }
     void unmute() { muted_ = false; }

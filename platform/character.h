@@ -11,9 +11,9 @@ namespace cb {
 class CharacterMover : public Component {
     CB_COMPONENT(CharacterMover)
 public:
-    float turnSpeed = 360;     // degrees/s toward the velocity
-    float walkSpeed = 1.5f;    // m/s that plays the walk animation at full rate
-    Ref<Animator> animator;    // the figure's animator; found on the figure or its children when empty
+    float turnSpeed = 360;   // degrees/s toward the velocity
+    float walkSpeed = 1.5f;  // m/s that plays the walk animation at full rate
+    Ref<Animator> animator;  // the figure's animator; found on the figure or its children when empty
 
     // Turns the figure toward `velocity` and sets its walk animation (an animator on the figure
     // gets "Forward" and "Turn" floats and "Crouch"/"OnGround" bools).

@@ -60,12 +60,12 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: a null handle converts implicitly, like a pointer
-    Ref(T* target) { assign(target); }  // NOLINT: handles are set from plain pointers in scenes
+    Ref(std::nullptr_t) {}               // NOLINT: a null handle converts implicitly, like a pointer
+    Ref(T* target) { assign(target); }   // NOLINT: handles are set from plain pointers in scenes
     Ref(T& target) { assign(&target); }  // NOLINT
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.weak()) {}  // NOLINT: upcast, like a pointer
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : ptr_(other.weak()) {}  // NOLINT: upcast, like a pointer
 
     Ref(const Ref& other) : ptr_(other.ptr_) { register_fixup(); }
     Ref& operator=(const Ref& other) {
@@ -318,19 +318,17 @@ private:
 #define CB_DETAIL_OVERRIDES(fn, ...) (!std::is_same_v<decltype(&Self::fn), void (::cb::Component::*)(__VA_ARGS__)>)
 
 // Declares what the engine needs to know of a component type. Put it at the top of the class.
-#define CB_COMPONENT(Type)                                                                           \
-public:                                                                                            \
-    static constexpr std::string_view kTypeName = #Type;                                           \
-    [[nodiscard]] std::string_view type_name() const override { return kTypeName; }                \
-    [[nodiscard]] std::shared_ptr<::cb::Component> clone() const override {                        \
-        return std::make_shared<Type>(*this);                                                      \
-    }                                                                                              \
-    [[nodiscard]] ::cb::CallbackMask callback_mask() const override {                              \
-        using Self = Type;                                                                         \
-        return {CB_DETAIL_OVERRIDES(on_frame), CB_DETAIL_OVERRIDES(on_physics_step),               \
-                CB_DETAIL_OVERRIDES(on_ik_pass, int)};                                             \
-    }                                                                                              \
-                                                                                                   \
+#define CB_COMPONENT(Type)                                                                                          \
+public:                                                                                                             \
+    static constexpr std::string_view kTypeName = #Type;                                                            \
+    [[nodiscard]] std::string_view type_name() const override { return kTypeName; }                                 \
+    [[nodiscard]] std::shared_ptr<::cb::Component> clone() const override { return std::make_shared<Type>(*this); } \
+    [[nodiscard]] ::cb::CallbackMask callback_mask() const override {                                               \
+        using Self = Type;                                                                                          \
+        return {CB_DETAIL_OVERRIDES(on_frame), CB_DETAIL_OVERRIDES(on_physics_step),                                \
+                CB_DETAIL_OVERRIDES(on_ik_pass, int)};                                                              \
+    }                                                                                                               \
+                                                                                                                    \
 private:
 
 // ---------------------------------------------------------------------------------------------
@@ -472,9 +470,9 @@ struct Services {
 using SceneBuilder = std::function<void(World&)>;
 
 struct WorldSettings {
-    std::uint64_t seed = 1;              // the one random generator's seed
-    double physics_step_seconds = 0.02;  // fixed physics step length in game time
-    int max_physics_steps_per_frame = 8; // a long frame runs at most this many steps
+    std::uint64_t seed = 1;                 // the one random generator's seed
+    double physics_step_seconds = 0.02;     // fixed physics step length in game time
+    int max_physics_steps_per_frame = 8;    // a long frame runs at most this many steps
     double background_load_seconds = 0.25;  // real time a background scene load takes to be ready
 };
 

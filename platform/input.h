@@ -11,9 +11,20 @@ namespace cb {
 enum class Key {
     escape,  // also the phone's back key
     p,
-    up, down, left, right,
-    w, a, s, d,
-    space, left_shift, n, h, c, enter,
+    up,
+    down,
+    left,
+    right,
+    w,
+    a,
+    s,
+    d,
+    space,
+    left_shift,
+    n,
+    h,
+    c,
+    enter,
     count_
 };
 

@@ -19,17 +19,17 @@ namespace cb {
 class NavSurface : public Component {
     CB_COMPONENT(NavSurface)
 public:
-    Vec3 center{};           // in the object's local space
-    Vec3 size{1, 1, 1};      // in the object's local space (scaled by the object's scale)
+    Vec3 center{};       // in the object's local space
+    Vec3 size{1, 1, 1};  // in the object's local space (scaled by the object's scale)
     bool walkable = true;
 };
 
 class NavAgent : public Component {
     CB_COMPONENT(NavAgent)
 public:
-    float speed = 1.5f;              // m/s
-    float acceleration = 8;          // m/s^2
-    float angular_speed = 120;       // degrees/s
+    float speed = 1.5f;         // m/s
+    float acceleration = 8;     // m/s^2
+    float angular_speed = 120;  // degrees/s
     float radius = 0.3f;
     float height = 1.8f;
     float stopping_distance = 0.3f;  // the agent stops this far from its destination

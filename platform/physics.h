@@ -11,7 +11,8 @@
 //   teleports it and keeps its velocity.
 // - A solid BoxCollider belongs to the nearest enabled Rigidbody on its object or an ancestor
 //   (one body of several boxes); one with no body there is static, and follows its transform.
-// - A trigger BoxCollider reports overlaps and pushes nothing. A pair reports anything only when one of the two has a Rigidbody, and two solid
+// - A trigger BoxCollider reports overlaps and pushes nothing. A pair reports anything only when one of the two has a
+// Rigidbody, and two solid
 //   colliders collide only when one of them is on a dynamic body. Colliders of one body never
 //   meet each other.
 // - Trigger enter comes in the step a pair starts to overlap, stay in every later step it still
@@ -44,9 +45,15 @@ public:
     Vec3 center_of_mass{};
 
     [[nodiscard]] Vec3 velocity() const { return velocity_; }
-    void set_velocity(Vec3 v) { velocity_ = v; velocity_dirty_ = true; }
+    void set_velocity(Vec3 v) {
+        velocity_ = v;
+        velocity_dirty_ = true;
+    }
     [[nodiscard]] Vec3 angular_velocity() const { return angular_velocity_; }
-    void set_angular_velocity(Vec3 v) { angular_velocity_ = v; velocity_dirty_ = true; }
+    void set_angular_velocity(Vec3 v) {
+        angular_velocity_ = v;
+        velocity_dirty_ = true;
+    }
     // A force in newtons applied over the next physics step.
     void add_force(Vec3 force) { pending_force_ += force; }
 
@@ -67,16 +74,16 @@ public:
 class BoxCollider : public Collider {
     CB_COMPONENT(BoxCollider)
 public:
-    Vec3 center{};            // in the object's local space
-    Vec3 size{1, 1, 1};       // in the object's local space (scaled by the object's scale)
+    Vec3 center{};       // in the object's local space
+    Vec3 size{1, 1, 1};  // in the object's local space (scaled by the object's scale)
     [[nodiscard]] Vec3 world_center() const override;
 };
 
 struct Collision {
-    Object* other = nullptr;      // the object hit
-    Collider* collider = nullptr; // its collider
-    Vec3 point{};                 // where they touch, world space
-    Vec3 relative_velocity{};     // the other's velocity minus this side's, as the step began
+    Object* other = nullptr;       // the object hit
+    Collider* collider = nullptr;  // its collider
+    Vec3 point{};                  // where they touch, world space
+    Vec3 relative_velocity{};      // the other's velocity minus this side's, as the step began
 };
 
 struct RayHit {
@@ -91,8 +98,8 @@ class Physics {
 public:
     virtual ~Physics() = default;
     // The nearest collider along the ray (triggers count), against every layer.
-    [[nodiscard]] virtual std::optional<RayHit> ray_cast(Vec3 origin, Vec3 direction,
-        float max_distance = std::numeric_limits<float>::infinity()) const = 0;
+    [[nodiscard]] virtual std::optional<RayHit> ray_cast(
+        Vec3 origin, Vec3 direction, float max_distance = std::numeric_limits<float>::infinity()) const = 0;
     [[nodiscard]] virtual Vec3 gravity() const = 0;
 };
 

@@ -13,9 +13,9 @@ namespace cb {
 struct Material {
     std::string name;
     Color color = Color::white();
-    std::string main_texture;     // the texture's name
+    std::string main_texture;       // the texture's name
     TexturePtr main_texture_image;  // a picture made at run time (a download); drawn instead of the named one
-    Vec2 texture_offset{};        // scrolls the main texture
+    Vec2 texture_offset{};          // scrolls the main texture
     Vec2 texture_scale{1, 1};
 };
 
@@ -25,8 +25,8 @@ class MeshRenderer : public Component {
     CB_COMPONENT(MeshRenderer)
 public:
     MeshShape shape = MeshShape::box;
-    std::string mesh;           // a named mesh, when the shape alone is not enough
-    Vec3 size{1, 1, 1};         // in the object's local space
+    std::string mesh;    // a named mesh, when the shape alone is not enough
+    Vec3 size{1, 1, 1};  // in the object's local space
     Material material;
 };
 
@@ -43,13 +43,13 @@ public:
 class Camera : public Component {
     CB_COMPONENT(Camera)
 public:
-    float field_of_view = 60;   // vertical, degrees
+    float field_of_view = 60;  // vertical, degrees
     float near_plane = 0.3f;
     float far_plane = 1000;
-    int depth = 0;              // cameras draw in rising depth order
+    int depth = 0;  // cameras draw in rising depth order
     bool orthographic = false;
     float orthographic_size = 50;
-    std::string target_texture; // renders into the named texture (the minimap) when set
+    std::string target_texture;  // renders into the named texture (the minimap) when set
 
     // The ray from the camera through a point of the screen (interface pixels of the reference
     // screen, origin at the top left), in world space, with a unit direction.

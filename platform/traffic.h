@@ -14,9 +14,9 @@ class LaneGraph : public Component {
     CB_COMPONENT(LaneGraph)
 public:
     struct Lane {
-        std::vector<Vec3> points;     // in driving order
-        std::vector<int> next;        // lanes that may follow this one at its end
-        float speed_limit = 40;       // km/h
+        std::vector<Vec3> points;  // in driving order
+        std::vector<int> next;     // lanes that may follow this one at its end
+        float speed_limit = 40;    // km/h
         // Lanes through one junction share its number (>= 0): a car enters them only while it
         // holds the junction, one car at a time. -1 for plain road.
         int junction = -1;
@@ -28,25 +28,25 @@ public:
 class TrafficCar : public Component {
     CB_COMPONENT(TrafficCar)
 public:
-    float cruiseSpeed = 36;           // km/h
-    float gap = 6;                    // metres to keep to the car ahead, bumper to bumper
-    int lane = -1;                    // lane driven now; -1: the nearest lane to the car
-    float along = 0;                  // metres along it
-    float speed_kmh = 0;              // current speed
-    Ref<LaneGraph> lanes;             // found in the scene when empty
-    float length = 0;                 // metres; from its box collider when 0
-    float width = 0;                  // metres; from its box collider when 0
+    float cruiseSpeed = 36;  // km/h
+    float gap = 6;           // metres to keep to the car ahead, bumper to bumper
+    int lane = -1;           // lane driven now; -1: the nearest lane to the car
+    float along = 0;         // metres along it
+    float speed_kmh = 0;     // current speed
+    Ref<LaneGraph> lanes;    // found in the scene when empty
+    float length = 0;        // metres; from its box collider when 0
+    float width = 0;         // metres; from its box collider when 0
 };
 
 class TrafficSpawner : public Component {
     CB_COMPONENT(TrafficSpawner)
 public:
-    Ref<LaneGraph> lanes;             // found in the scene when empty
+    Ref<LaneGraph> lanes;  // found in the scene when empty
     std::vector<Ref<Object>> carTemplates;
     int maxCars = 12;
-    float spawnRadius = 120;          // metres around the spawner
-    float despawnRadius = 180;        // cars farther than this are removed
-    float minSpawnDistance = 40;      // cars appear no nearer than this, out of the bus's view
+    float spawnRadius = 120;      // metres around the spawner
+    float despawnRadius = 180;    // cars farther than this are removed
+    float minSpawnDistance = 40;  // cars appear no nearer than this, out of the bus's view
 
     // State kept by the traffic system: the cars this spawner made that still live.
     std::vector<Ref<Object>> spawned_;
@@ -61,9 +61,9 @@ struct RoadSegment {
 };
 
 struct LaneLayout {
-    float lane_offset = 1.75f;     // metres from the centre line to each lane (right-hand traffic)
-    float junction_setback = 7;    // metres from a junction's centre to where its lanes begin
-    int turn_points = 6;           // points on each turning lane through a junction
+    float lane_offset = 1.75f;   // metres from the centre line to each lane (right-hand traffic)
+    float junction_setback = 7;  // metres from a junction's centre to where its lanes begin
+    int turn_points = 6;         // points on each turning lane through a junction
 };
 
 // Adds two lanes to `graph` for every road (one each way) and the lanes through the nodes where

@@ -31,21 +31,44 @@ class RawImage;
 
 enum class Ease {
     linear,
-    in_sine, out_sine, in_out_sine,
-    in_quad, out_quad, in_out_quad,
-    in_cubic, out_cubic, in_out_cubic,
-    in_quart, out_quart, in_out_quart,
-    in_quint, out_quint, in_out_quint,
-    in_expo, out_expo, in_out_expo,
-    in_circ, out_circ, in_out_circ,
-    in_elastic, out_elastic, in_out_elastic,
-    in_back, out_back, in_out_back,
-    in_bounce, out_bounce, in_out_bounce,
+    in_sine,
+    out_sine,
+    in_out_sine,
+    in_quad,
+    out_quad,
+    in_out_quad,
+    in_cubic,
+    out_cubic,
+    in_out_cubic,
+    in_quart,
+    out_quart,
+    in_out_quart,
+    in_quint,
+    out_quint,
+    in_out_quint,
+    in_expo,
+    out_expo,
+    in_out_expo,
+    in_circ,
+    out_circ,
+    in_out_circ,
+    in_elastic,
+    out_elastic,
+    in_out_elastic,
+    in_back,
+    out_back,
+    in_out_back,
+    in_bounce,
+    out_bounce,
+    in_out_bounce,
     // The flash family blinks between the start and the end value on its way, ending on the end
     // value: flash at full swing throughout, in_flash with swings that grow, out_flash with
     // swings that die down, in_out_flash growing over the first half and dying down over the
     // second.
-    flash, in_flash, out_flash, in_out_flash,
+    flash,
+    in_flash,
+    out_flash,
+    in_out_flash,
 };
 
 constexpr Ease kDefaultEase = Ease::out_quad;
@@ -58,8 +81,8 @@ constexpr Ease kDefaultEase = Ease::out_quad;
 
 struct TweenOptions {
     Ease ease = kDefaultEase;
-    bool real_time = false;              // unscaled real time instead of game time
-    std::function<void()> on_complete;   // runs once, when the end value has been set
+    bool real_time = false;             // unscaled real time instead of game time
+    std::function<void()> on_complete;  // runs once, when the end value has been set
 };
 
 // Names a tween so that its progress can be asked after. Empty when nothing was started.

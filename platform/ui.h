@@ -17,8 +17,8 @@ namespace cb {
 class LayoutRect : public Component {
     CB_COMPONENT(LayoutRect)
 public:
-    Vec2 anchor{0.5f, 0.5f};        // 0..1 within the parent (0,0 bottom left)
-    Vec2 anchored_position{};       // offset from the anchor, in interface pixels
+    Vec2 anchor{0.5f, 0.5f};   // 0..1 within the parent (0,0 bottom left)
+    Vec2 anchored_position{};  // offset from the anchor, in interface pixels
     Vec2 size{100, 30};
 };
 
@@ -34,10 +34,10 @@ class Image : public Component {
     CB_COMPONENT(Image)
 public:
     enum class Fill { none, horizontal, vertical, radial };
-    std::string sprite;      // the picture's name
+    std::string sprite;  // the picture's name
     Color color = Color::white();
     Fill fill = Fill::none;
-    float fill_amount = 1;   // 0..1, used when fill is not none
+    float fill_amount = 1;  // 0..1, used when fill is not none
     // A material drawn instead of the sprite when set; shared with whoever else holds it, so a
     // change to it shows on every image that uses it.
     std::shared_ptr<Material> material;

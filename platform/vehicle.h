@@ -11,9 +11,9 @@ namespace cb {
 
 // What the driver asks of the bus this frame. Controls write it; the bus reads it each step.
 struct DriveInput {
-    float throttle = 0;   // 0..1
-    float brake = 0;      // 0..1
-    float steer = 0;      // -1 (full left) .. 1 (full right)
+    float throttle = 0;  // 0..1
+    float brake = 0;     // 0..1
+    float steer = 0;     // -1 (full left) .. 1 (full right)
     bool handbrake = false;
 };
 
@@ -44,56 +44,56 @@ public:
     float maxEngineRPM = 2600;
     std::vector<float> gearRatios{6.5f, 3.9f, 2.4f, 1.6f, 1.15f, 0.85f};
     float finalDrive = 4.1f;
-    float maxSteerAngle = 35;       // degrees at the front wheels
-    float brakeTorque = 30000;      // N*m over all wheels at full brake
+    float maxSteerAngle = 35;   // degrees at the front wheels
+    float brakeTorque = 30000;  // N*m over all wheels at full brake
     float handbrakeTorque = 40000;
-    float mass = 11000;             // kg
+    float mass = 11000;  // kg
     Vec3 chassisSize{2.5f, 3.0f, 11.0f};
     float wheelRadius = 0.5f;
 
-    float drivetrainGain = 0.075f;  // share of the geared engine torque that reaches the road
-    float maxReverseSpeed = 20;     // km/h
-    float upshiftRPM = 2350;        // the automatic gearbox shifts up above this engine speed
-    float downshiftRPM = 1100;      // and down below this one
-    float shiftTime = 0.2f;         // seconds without drive while a gear changes
-    float steerSpeed = 90;          // degrees/s the front wheels turn toward the asked angle
-    float highSpeedSteer = 0.35f;   // share of maxSteerAngle left at 100 km/h
-    float airDrag = 2.0f;           // N per (m/s)^2: half air density * drag coefficient * area
+    float drivetrainGain = 0.075f;    // share of the geared engine torque that reaches the road
+    float maxReverseSpeed = 20;       // km/h
+    float upshiftRPM = 2350;          // the automatic gearbox shifts up above this engine speed
+    float downshiftRPM = 1100;        // and down below this one
+    float shiftTime = 0.2f;           // seconds without drive while a gear changes
+    float steerSpeed = 90;            // degrees/s the front wheels turn toward the asked angle
+    float highSpeedSteer = 0.35f;     // share of maxSteerAngle left at 100 km/h
+    float airDrag = 2.0f;             // N per (m/s)^2: half air density * drag coefficient * area
     float rollingResistance = 0.01f;  // share of the weight that resists rolling
 
     // Chassis and wheels, in object space.
-    Vec3 centerOfMass{0, 1.0f, 0};  // metres
-    float frontOverhang = 2.5f;     // metres from the front of chassisSize to the front axle
-    float rearOverhang = 2.9f;      // metres from the back of chassisSize to the rear axle
-    float wheelInset = 0.2f;        // metres from the side of chassisSize to a wheel's centre
+    Vec3 centerOfMass{0, 1.0f, 0};       // metres
+    float frontOverhang = 2.5f;          // metres from the front of chassisSize to the front axle
+    float rearOverhang = 2.9f;           // metres from the back of chassisSize to the rear axle
+    float wheelInset = 0.2f;             // metres from the side of chassisSize to a wheel's centre
     float suspensionRestLength = 0.35f;  // metres
     float suspensionStiffness = 40;      // spring rate per kilogram of the bus, 1/s^2 per wheel
     float suspensionCompressionDamping = 2.5f;
     float suspensionRelaxationDamping = 3.5f;
-    float tyreGrip = 1.1f;          // friction coefficient between tyre and road
-    float rollInfluence = 0.1f;     // 0: side forces do not roll the bus, 1: fully
+    float tyreGrip = 1.1f;       // friction coefficient between tyre and road
+    float rollInfluence = 0.1f;  // 0: side forces do not roll the bus, 1: fully
 
     // When set, MobileControls leaves `input` alone (an autopilot or a script drives the bus).
     bool external_input = false;
 
     // Fuel quantities, set per bus in the scene.
-    bool fuelConsumption = false;   // the fuel step runs only while this is on
-    float fuelTankCapacity = 62;    // litres
-    float fuelTank = 62;            // litres in the tank
+    bool fuelConsumption = false;  // the fuel step runs only while this is on
+    float fuelTankCapacity = 62;   // litres
+    float fuelTank = 62;           // litres in the tank
     float fuelConsumptionRate = 0.1f;
-    float FillAmountFeul = 1;       // fuel in tank / capacity after the latest fuel step
+    float FillAmountFeul = 1;  // fuel in tank / capacity after the latest fuel step
 
     // Runs once per physics step while fuelConsumption is on, before the drivetrain; the game
     // installs its fuel step here.
     std::function<void(VehicleController&)> fuel_step;
 
-    DriveInput input;               // this frame's driving input
+    DriveInput input;  // this frame's driving input
 
     // Readings kept by the vehicle system.
     [[nodiscard]] float speed() const { return speed_kmh_; }          // km/h, never negative
     [[nodiscard]] float signed_speed() const { return signed_kmh_; }  // km/h, negative in reverse
     [[nodiscard]] float engineRPM() const { return engine_rpm_; }
-    [[nodiscard]] int current_gear() const { return gear_; }           // -1 reverse, 0 neutral, 1..
+    [[nodiscard]] int current_gear() const { return gear_; }  // -1 reverse, 0 neutral, 1..
     [[nodiscard]] bool engine_running() const { return engine_running_; }
     [[nodiscard]] float steer_angle() const { return steer_angle_; }  // degrees, current
 
@@ -104,8 +104,8 @@ public:
     int gear_ = 1;
     bool engine_running_ = true;
     float steer_angle_ = 0;
-    float shift_timer_ = 0;         // seconds left of the gear change under way
-    bool warned_ = false;           // a missing Rigidbody was reported
+    float shift_timer_ = 0;  // seconds left of the gear change under way
+    bool warned_ = false;    // a missing Rigidbody was reported
 
 protected:
     void on_wake() override;
@@ -118,15 +118,15 @@ class VehicleCamera : public Component {
 public:
     static inline Ref<VehicleCamera> instance;
 
-    Ref<Object> playerCar;          // the bus it follows
-    float distance = 14;            // metres behind the bus
-    float height = 4.5f;            // metres above it
-    float orbitX = 180;             // yaw around the bus, degrees (180: behind, looking ahead)
-    float orbitY = 0;               // orbit pitch, degrees
-    float direction = 1;            // 1 looking ahead, -1 looking back
-    float smoothing = 6;            // how fast it catches up, 1/s
-    Ref<Object> BusControls;        // the on-screen driving controls, hidden in the boarding view
-    float lookHeight = 1.5f;        // metres above the bus's origin that the camera looks at
+    Ref<Object> playerCar;    // the bus it follows
+    float distance = 14;      // metres behind the bus
+    float height = 4.5f;      // metres above it
+    float orbitX = 180;       // yaw around the bus, degrees (180: behind, looking ahead)
+    float orbitY = 0;         // orbit pitch, degrees
+    float direction = 1;      // 1 looking ahead, -1 looking back
+    float smoothing = 6;      // how fast it catches up, 1/s
+    Ref<Object> BusControls;  // the on-screen driving controls, hidden in the boarding view
+    float lookHeight = 1.5f;  // metres above the bus's origin that the camera looks at
 
     // Where the rig goes and where it looks for the bus's current pose, without smoothing:
     // behind the bus for orbitX 180, turned by orbitX about it (positive turns toward the bus's
@@ -135,7 +135,7 @@ public:
     // Puts the rig at its target at once (a scene start, a teleported bus).
     void snap();
 
-    bool placed_ = false;           // the rig has been put at its target once
+    bool placed_ = false;  // the rig has been put at its target once
 
 protected:
     void on_wake() override;
@@ -163,9 +163,9 @@ protected:
 class SteeringWheel : public Component {
     CB_COMPONENT(SteeringWheel)
 public:
-    float maxAngle = 270;           // degrees each way
-    float returnSpeed = 400;        // degrees/s back to centre
-    float angle = 0;                // current angle
+    float maxAngle = 270;     // degrees each way
+    float returnSpeed = 400;  // degrees/s back to centre
+    float angle = 0;          // current angle
     bool held = false;
     [[nodiscard]] float steer() const { return maxAngle > 0 ? angle / maxAngle : 0; }
 
@@ -187,9 +187,9 @@ protected:
 class Joystick : public Component {
     CB_COMPONENT(Joystick)
 public:
-    Vec2 value{};                   // -1..1 each
+    Vec2 value{};  // -1..1 each
     bool held = false;
-    float radius = 80;              // interface pixels of drag for a full deflection
+    float radius = 80;  // interface pixels of drag for a full deflection
 
     // While held, the value follows the pointer's offset from where it was pressed (up is +y);
     // released, it is 0.
@@ -229,7 +229,7 @@ public:
     float tiltSensitivity = 1.5f;
 
     int mode_ = 0;
-    Ref<VehicleController> bus_;    // the bus last driven
+    Ref<VehicleController> bus_;  // the bus last driven
 
     // The driving input the controls and keys ask for now (what the next frame writes).
     [[nodiscard]] DriveInput read_controls() const;

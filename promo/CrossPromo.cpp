@@ -39,7 +39,8 @@ void CrossPromo::on_start() {
     }
     // The rotation moves on whether or not a picture could be had.
     prefs.set_int(saved_keys::CrosPromoValue, prefs.get_int(saved_keys::CrosPromoValue) + 1);
-    if (prefs.get_int(saved_keys::CrosPromoValue) >= w.remote().get_int("CrosPromoValue")) prefs.set_int(saved_keys::CrosPromoValue, 0);
+    if (prefs.get_int(saved_keys::CrosPromoValue) >= w.remote().get_int("CrosPromoValue"))
+        prefs.set_int(saved_keys::CrosPromoValue, 0);
 }
 
 cb::Routine CrossPromo::DownloadImage(std::string MediaUrl) {

@@ -17,7 +17,7 @@ struct BusModel {
     const char* price;          // coins, decimal text
     cb::Color body;
     cb::Color trim;
-    float roof = 3.0f;          // metres of body height (a double decker stands taller)
+    float roof = 3.0f;  // metres of body height (a double decker stands taller)
 };
 
 inline constexpr std::array<BusModel, 5> kBuses{{
@@ -39,7 +39,7 @@ void add_bus_look(cb::World& world, cb::Object& root, const BusModel& model);
 
 // What a driving scene's buses are wired to.
 struct BusWiring {
-    bool mission = false;               // stop markers, door trigger, collision watcher, fuel burn
+    bool mission = false;                 // stop markers, door trigger, collision watcher, fuel burn
     cb::Image* progress_panel = nullptr;  // the arrival detector's progress panel and bar
     cb::Image* progress_bar = nullptr;
     cb::Object* direction_target = nullptr;  // the direction indicator's reference object

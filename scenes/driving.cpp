@@ -114,7 +114,8 @@ DrivingControls build_driving_controls(cb::World& w) {
         .add<cb::Joystick>();
 
     // The nitro button: pressed and released by the pointer, with its sound and its gauge.
-    cb::Image& nitro_face = ui::image(w, "NitroBtn", &root, {{560, -70}, {110, 110}}, {0.2f, 0.6f, 1.0f, 0.8f}, "nitro_round");
+    cb::Image& nitro_face =
+        ui::image(w, "NitroBtn", &root, {{560, -70}, {110, 110}}, {0.2f, 0.6f, 1.0f, 0.8f}, "nitro_round");
     cb::Object& nitro = nitro_face.object();
     nitro.add<cb::Text>().text = "NOS";
     auto& sound = nitro.add<cb::AudioSource>();

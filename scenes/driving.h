@@ -19,8 +19,8 @@ void build_sun(cb::World& world);
 cb::Object& build_chase_camera(cb::World& world, cb::Object* bus_controls);
 
 struct DrivingControls {
-    cb::Object* root = nullptr;    // "BusControls": every driving control, hidden while boarding
-    cb::Object* racer = nullptr;   // the pedal the nitro button releases with itself
+    cb::Object* root = nullptr;   // "BusControls": every driving control, hidden while boarding
+    cb::Object* racer = nullptr;  // the pedal the nitro button releases with itself
 };
 // The on-screen driving controls: the four control panels of MobileControls (touch buttons,
 // tilt, steering wheel, joystick), each with its pedals, and the nitro button; and the selector
@@ -36,11 +36,11 @@ class engine_sound : public cb::Component {
 public:
     cb::Ref<cb::VehicleController> vehicle;
     cb::Ref<cb::AudioSource> source;
-    float idle_pitch = 0.8f;     // at the engine's lowest speed
-    float top_pitch = 1.9f;      // at its highest
+    float idle_pitch = 0.8f;  // at the engine's lowest speed
+    float top_pitch = 1.9f;   // at its highest
     float idle_volume = 0.35f;
-    float full_volume = 0.85f;   // at full throttle, or at speed
-    float loud_speed = 60;       // km/h at which the road speed alone is heard fully
+    float full_volume = 0.85f;  // at full throttle, or at speed
+    float loud_speed = 60;      // km/h at which the road speed alone is heard fully
 
 protected:
     void on_frame() override;

@@ -43,8 +43,8 @@ cb::Image& gauge(cb::World& world, std::string name, cb::Object* parent, Box box
     return img;
 }
 
-cb::Button& button(cb::World& world, std::string name, cb::Object* parent, Box box, std::string label,
-                   cb::Color colour, int font_size) {
+cb::Button& button(cb::World& world, std::string name, cb::Object* parent, Box box, std::string label, cb::Color colour,
+                   int font_size) {
     cb::Object& o = image(world, std::move(name), parent, box, colour).object();
     auto& t = o.add<cb::Text>();
     t.text = std::move(label);

@@ -117,8 +117,8 @@ void walk_cycle::on_frame() {
     const float want = full_speed > 0 ? std::min(v / full_speed, 1.0f) : 0;
     amount_ += (want - amount_) * std::min(kEaseRate * dt, 1.0f);
     if (want == 0 && amount_ < 0.01f) amount_ = 0;
-    if (stride > 0) phase_ = std::fmod(phase_ + 2 * std::numbers::pi_v<float> * v * dt / stride,
-                                       2 * std::numbers::pi_v<float>);
+    if (stride > 0)
+        phase_ = std::fmod(phase_ + 2 * std::numbers::pi_v<float> * v * dt / stride, 2 * std::numbers::pi_v<float>);
     const float swing = std::sin(phase_) * amount_;
     auto set = [](const cb::Ref<cb::Object>& joint, float degrees) {
         if (cb::Object* o = joint.get()) o->set_local_euler_angles({degrees, 0, 0});

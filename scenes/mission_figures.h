@@ -29,13 +29,13 @@ public:
     cb::Ref<cb::CharacterMover> mover;
     cb::Ref<cb::NavAgent> agent;
     cb::Ref<cb::Object> left_leg, right_leg, left_arm, right_arm;
-    float stride = 1.3f;          // metres walked in one full cycle (two steps)
-    float leg_swing = 30;         // degrees each way at full walking speed
+    float stride = 1.3f;   // metres walked in one full cycle (two steps)
+    float leg_swing = 30;  // degrees each way at full walking speed
     float arm_swing = 24;
-    float full_speed = 1.4f;      // m/s at which the swing is widest
+    float full_speed = 1.4f;  // m/s at which the swing is widest
 
-    float phase_ = 0;             // radians into the cycle
-    float amount_ = 0;            // 0 standing .. 1 walking, eased
+    float phase_ = 0;   // radians into the cycle
+    float amount_ = 0;  // 0 standing .. 1 walking, eased
     // The walking speed now, in m/s.
     [[nodiscard]] float speed() const;
 

@@ -9,5 +9,6 @@ void LightBehaviorAuto::on_frame() {
     const float elapsed = now - startTime;
     // A run-out cycle starts the next one, but this frame still shows the value past its end.
     if (elapsed > GraphScaleX) startTime = now;
-    if (cb::Light* light = lightSource.get()) light->intensity = LightCurve.evaluate(elapsed / GraphScaleX) / GraphScaleY;
+    if (cb::Light* light = lightSource.get())
+        light->intensity = LightCurve.evaluate(elapsed / GraphScaleX) / GraphScaleY;
 }

@@ -7,8 +7,8 @@
 class Rotate_Material : public cb::Component {
     CB_COMPONENT(Rotate_Material)
 public:
-    cb::Vec2 offset{0, 0};   // the scroll position, in texture lengths
-    float speed = 0.5f;      // texture lengths per second
+    cb::Vec2 offset{0, 0};  // the scroll position, in texture lengths
+    float speed = 0.5f;     // texture lengths per second
 
 protected:
     void on_frame() override;

@@ -31,11 +31,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
         const std::string value = argv[i + 1];
-        if (name == "--cars") cars = std::stoi(value);
-        else if (name == "--seconds") seconds = std::stod(value);
-        else if (name == "--width") options.width = std::stoi(value);
-        else if (name == "--height") options.height = std::stoi(value);
-        else if (name == "--shot") shot = value;
+        if (name == "--cars")
+            cars = std::stoi(value);
+        else if (name == "--seconds")
+            seconds = std::stod(value);
+        else if (name == "--width")
+            options.width = std::stoi(value);
+        else if (name == "--height")
+            options.height = std::stoi(value);
+        else if (name == "--shot")
+            shot = value;
         else {
             std::cerr << "play_bench: unknown option " << name << '\n';
             return 2;

@@ -1,8 +1,8 @@
 // The preference store: a read served from memory and a durable write.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "runtime/host/recording_log.h"
 #include "runtime/store/sqlite_prefs.h"
@@ -10,7 +10,8 @@
 namespace {
 
 struct Store {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("citybus-bench-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("citybus-bench-" + std::to_string(::getpid()));
     cb::runtime::RecordingLog log;
     std::unique_ptr<cb::runtime::SqlitePrefs> prefs;
     Store() {

@@ -129,7 +129,9 @@ Clip whoosh() {
     double low = 0, band = 0;
     for (std::size_t i = 0; i < c.samples.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double env = t < swell ? t / swell : t < swell + steady ? 1.0 : std::max(0.0, 1 - (t - swell - steady) / fade);
+        const double env = t < swell            ? t / swell
+                           : t < swell + steady ? 1.0
+                                                : std::max(0.0, 1 - (t - swell - steady) / fade);
         const double bright = t < swell ? 0.02 + 0.1 * (t / swell) : 0.12;
         low += bright * (noise.next() - low);
         band += 0.5 * (low - band);
@@ -157,8 +159,8 @@ Clip jingle() {
     const std::array<int, 4> notes{72, 76, 79, 84};  // C E G C, rising
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const bool last = i + 1 == notes.size();
-        add_note(c.samples, 0.13 * static_cast<double>(i), last ? 0.85 : 0.2, midi_hz(notes[i]), 0.35, last ? 0.4 : 0.15,
-                 false);
+        add_note(c.samples, 0.13 * static_cast<double>(i), last ? 0.85 : 0.2, midi_hz(notes[i]), 0.35,
+                 last ? 0.4 : 0.15, false);
     }
     c.loop_end = c.samples.size();
     return c;
@@ -193,17 +195,24 @@ Sound sound_for(std::string_view clip_name) {
 
 Clip synthesize(Sound sound) {
     switch (sound) {
-        case Sound::engine: return engine();
-        case Sound::nitro: return whoosh();
-        case Sound::click: return click();
-        case Sound::jingle: return jingle();
+        case Sound::engine:
+            return engine();
+        case Sound::nitro:
+            return whoosh();
+        case Sound::click:
+            return click();
+        case Sound::jingle:
+            return jingle();
         case Sound::menu_music:
             // C, A minor, F, G at 120 beats a minute.
-            return song(120, {{{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}}, {0, 1, 2, 3, 2, 1, 0, 1}, false);
+            return song(120, {{{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}}, {0, 1, 2, 3, 2, 1, 0, 1},
+                        false);
         case Sound::background_music:
             // A minor, F, C, G at 104 beats a minute, with a kick on every beat.
-            return song(104, {{{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}}}, {0, -1, 2, 1, 3, -1, 2, 1}, true);
-        case Sound::beep: return beep();
+            return song(104, {{{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}}}, {0, -1, 2, 1, 3, -1, 2, 1},
+                        true);
+        case Sound::beep:
+            return beep();
     }
     return beep();
 }

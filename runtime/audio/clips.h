@@ -29,7 +29,7 @@ enum class Sound { engine, nitro, click, jingle, menu_music, background_music, b
 struct Clip {
     std::vector<float> samples;  // -1..1
     std::size_t loop_start = 0;
-    std::size_t loop_end = 0;    // one past the loop's last sample
+    std::size_t loop_end = 0;  // one past the loop's last sample
 };
 
 [[nodiscard]] Clip synthesize(Sound sound);

@@ -47,8 +47,8 @@ private:
         double rate = 1;
         bool loop = false;
         bool ended = false;
-        float gain = 0;       // now
-        float target = 0;     // asked for
+        float gain = 0;    // now
+        float target = 0;  // asked for
     };
 
     mutable std::mutex mutex_;

@@ -62,7 +62,9 @@ void Component::cancel_delayed_calls() {
     });
 }
 
-RoutineHandle Component::start_routine(Routine routine) { return world().state().start_routine(*this, std::move(routine)); }
+RoutineHandle Component::start_routine(Routine routine) {
+    return world().state().start_routine(*this, std::move(routine));
+}
 
 void Component::stop_routine(RoutineHandle handle) {
     auto& s = world().state();

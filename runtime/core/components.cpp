@@ -21,8 +21,12 @@ float Animator::get_float(const std::string& name) const {
 }
 void Animator::set_ik_position(IkGoal goal, Vec3 position) { ik_[static_cast<int>(goal)].position = position; }
 void Animator::set_ik_rotation(IkGoal goal, Quat rotation) { ik_[static_cast<int>(goal)].rotation = rotation; }
-void Animator::set_ik_position_weight(IkGoal goal, float weight) { ik_[static_cast<int>(goal)].position_weight = weight; }
-void Animator::set_ik_rotation_weight(IkGoal goal, float weight) { ik_[static_cast<int>(goal)].rotation_weight = weight; }
+void Animator::set_ik_position_weight(IkGoal goal, float weight) {
+    ik_[static_cast<int>(goal)].position_weight = weight;
+}
+void Animator::set_ik_rotation_weight(IkGoal goal, float weight) {
+    ik_[static_cast<int>(goal)].rotation_weight = weight;
+}
 
 // Navigation agent: the navigation system plans the path the agent asks for, at once when it is
 // installed; without one the request waits for a system to pick it up.

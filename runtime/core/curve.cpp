@@ -14,8 +14,8 @@ Curve Curve::linear(float t0, float v0, float t1, float v1) {
 }
 
 void Curve::add_key(CurveKey key) {
-    auto at = std::upper_bound(keys_.begin(), keys_.end(), key.time,
-                               [](float t, const CurveKey& k) { return t < k.time; });
+    auto at =
+        std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const CurveKey& k) { return t < k.time; });
     keys_.insert(at, key);
 }
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/core/world_state.h"
 #include "platform/log.h"
+#include "runtime/core/world_state.h"
 
 namespace cb::detail {
 
@@ -27,8 +27,12 @@ std::int64_t seconds_to_us(double seconds) {
 }
 
 WorldState::WorldState(World& w, Services s, WorldSettings st)
-    : world(w), services(s), settings(st), physics_step_us(seconds_to_us(st.physics_step_seconds)),
-      random(st.seed), null_physics(std::make_unique<NullPhysics>()) {
+    : world(w),
+      services(s),
+      settings(st),
+      physics_step_us(seconds_to_us(st.physics_step_seconds)),
+      random(st.seed),
+      null_physics(std::make_unique<NullPhysics>()) {
     physics = null_physics.get();
     if (!services.log) fallback_log = std::make_unique<FallbackLog>();
 }
@@ -91,8 +95,7 @@ void WorldState::end_of_frame() {
     auto objs = std::move(destroy_objects);
     destroy_objects.clear();
     for (auto& w : objs)
-        if (auto o = w.lock(); o && !o->destroying_)
-            teardown_object_tree(*o, removed);
+        if (auto o = w.lock(); o && !o->destroying_) teardown_object_tree(*o, removed);
     auto comps = std::move(destroy_components);
     destroy_components.clear();
     for (auto& w : comps) {

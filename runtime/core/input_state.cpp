@@ -5,8 +5,8 @@
 namespace cb {
 
 namespace {
-constexpr std::string_view kKeyNames[] = {"escape", "p", "up", "down", "left", "right", "w", "a", "s", "d",
-                                          "space", "shift", "n", "h", "c", "enter"};
+constexpr std::string_view kKeyNames[] = {"escape", "p", "up",    "down",  "left", "right", "w", "a",
+                                          "s",      "d", "space", "shift", "n",    "h",     "c", "enter"};
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::count_));
 }  // namespace
 

@@ -49,7 +49,9 @@ Vec3 Object::position() const { return parent_ ? parent_->transform_point(local_
 
 void Object::set_position(Vec3 p) { local_position_ = parent_ ? parent_->inverse_transform_point(p) : p; }
 
-Quat Object::rotation() const { return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_; }
+Quat Object::rotation() const {
+    return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
+}
 
 void Object::set_rotation(Quat r) {
     local_rotation_ = parent_ ? (parent_->rotation().inverse() * r).normalized() : r.normalized();

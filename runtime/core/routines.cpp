@@ -11,9 +11,15 @@ void WorldState::set_wait(RoutineSlot& slot) {
     slot.wait = p.wait;
     slot.suspended_frame = frame;
     switch (p.wait) {
-        case Routine::WaitKind::game: slot.until_us = game_us + p.wait_us; break;
-        case Routine::WaitKind::real: slot.until_us = real_us + p.wait_us; break;
-        case Routine::WaitKind::frame: slot.until_us = 0; break;
+        case Routine::WaitKind::game:
+            slot.until_us = game_us + p.wait_us;
+            break;
+        case Routine::WaitKind::real:
+            slot.until_us = real_us + p.wait_us;
+            break;
+        case Routine::WaitKind::frame:
+            slot.until_us = 0;
+            break;
     }
 }
 
@@ -74,9 +80,15 @@ void WorldState::run_routines() {
         if (slot.suspended_frame >= frame) continue;  // never twice in the frame it waited in
         bool due = false;
         switch (slot.wait) {
-            case Routine::WaitKind::frame: due = true; break;
-            case Routine::WaitKind::game: due = game_us >= slot.until_us; break;
-            case Routine::WaitKind::real: due = real_us >= slot.until_us; break;
+            case Routine::WaitKind::frame:
+                due = true;
+                break;
+            case Routine::WaitKind::game:
+                due = game_us >= slot.until_us;
+                break;
+            case Routine::WaitKind::real:
+                due = real_us >= slot.until_us;
+                break;
         }
         if (!due) continue;
         Routine::Handle h = slot.handle;

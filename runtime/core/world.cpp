@@ -156,7 +156,8 @@ Object& World::copy(const Object& original, Vec3 position, Quat rotation, Object
     g_clone = nullptr;
     for (auto& fix : ctx.fixups) fix(ctx);
     // Attach in the original's order: object creation order, then component order.
-    std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.first->id_ < b.first->id_; });
+    std::stable_sort(made.begin(), made.end(),
+                     [](const auto& a, const auto& b) { return a.first->id_ < b.first->id_; });
     for (auto& [obj, comp] : made) obj->attach(std::move(comp));
     --s.hold_wake;
     if (s.hold_wake == 0) s.release_held_wakes();
@@ -189,7 +190,9 @@ float World::frame_time() const {
     return static_cast<float>(static_cast<double>(s.in_physics_step ? s.physics_step_us : s.frame_game_us) * 1e-6);
 }
 float World::real_frame_time() const { return static_cast<float>(static_cast<double>(state_->frame_real_us) * 1e-6); }
-float World::physics_step_length() const { return static_cast<float>(static_cast<double>(state_->physics_step_us) * 1e-6); }
+float World::physics_step_length() const {
+    return static_cast<float>(static_cast<double>(state_->physics_step_us) * 1e-6);
+}
 double World::game_clock() const { return static_cast<double>(state_->game_us) * 1e-6; }
 double World::real_clock() const { return static_cast<double>(state_->real_us) * 1e-6; }
 std::int64_t World::game_clock_us() const { return state_->game_us; }
@@ -227,13 +230,16 @@ void World::step_frame(std::int64_t real_us) {
 
 // Scenes ---------------------------------------------------------------------------------------
 
-void World::register_scene(std::string name, SceneBuilder builder) { state_->scenes[std::move(name)] = std::move(builder); }
+void World::register_scene(std::string name, SceneBuilder builder) {
+    state_->scenes[std::move(name)] = std::move(builder);
+}
 
 bool World::has_scene(std::string_view name) const { return state_->scenes.find(name) != state_->scenes.end(); }
 
 void World::load_scene(std::string_view name) {
     if (!has_scene(name)) {
-        state_->log().error("Scene \"" + std::string(name) + "\" cannot be loaded: no scene of that name is registered");
+        state_->log().error("Scene \"" + std::string(name) +
+                            "\" cannot be loaded: no scene of that name is registered");
         return;
     }
     state_->pending_load = std::string(name);

@@ -22,16 +22,16 @@ class RemoteSettingsService;
 class WebService;
 
 struct EngineOptions {
-    std::filesystem::path data_dir;                      // required: where prefs.db and friends live
+    std::filesystem::path data_dir;  // required: where prefs.db and friends live
     std::uint64_t seed = 1;
-    int frame_rate = 60;                                 // frames per second of the fixed frame
+    int frame_rate = 60;  // frames per second of the fixed frame
     DevicePlatform platform = DevicePlatform::desktop;
     Reachability network = Reachability::local_network;
     std::optional<std::filesystem::path> remote_settings_file;
-    std::string remote_settings_url;                     // fetched in the background when set
-    std::optional<std::filesystem::path> ad_inventory;   // the test ad networks' stock; default all ready
-    bool echo_log = false;                               // print log lines to standard error
-    bool launch_browser = false;                         // outside addresses start the desktop's opener
+    std::string remote_settings_url;                    // fetched in the background when set
+    std::optional<std::filesystem::path> ad_inventory;  // the test ad networks' stock; default all ready
+    bool echo_log = false;                              // print log lines to standard error
+    bool launch_browser = false;                        // outside addresses start the desktop's opener
     WorldSettings world{};
 };
 

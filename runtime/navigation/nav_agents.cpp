@@ -11,8 +11,8 @@ namespace cb::nav {
 
 namespace {
 constexpr int kMaxCorridor = 2048;
-constexpr float kArrived = 1e-3f;     // metres of slack when comparing with the stopping distance
-constexpr float kMoved = 1e-4f;       // metres: closer than this counts as the same position
+constexpr float kArrived = 1e-3f;  // metres of slack when comparing with the stopping distance
+constexpr float kMoved = 1e-4f;    // metres: closer than this counts as the same position
 
 bool same_place(Vec3 a, Vec3 b) { return (a - b).length_squared() < kMoved * kMoved; }
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
@@ -110,8 +110,8 @@ void NavigationSystem::publish(AgentSlot& s) {
     NavAgent& a = *s.agent;
     const NavMesh* m = mesh_.get();
     const Vec3 pos = from(s.corridor->getPos());
-    a.corners_ = m->straight_path(pos, from(s.corridor->getTarget()), s.corridor->getPath(),
-                                  s.corridor->getPathCount());
+    a.corners_ =
+        m->straight_path(pos, from(s.corridor->getTarget()), s.corridor->getPath(), s.corridor->getPathCount());
     if (a.corners_.empty()) a.corners_ = {pos, from(s.corridor->getTarget())};
     float remaining = 0;
     for (std::size_t i = 1; i < a.corners_.size(); ++i) remaining += distance(a.corners_[i - 1], a.corners_[i]);

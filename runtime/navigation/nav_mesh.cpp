@@ -48,8 +48,10 @@ void add_top_face(const WorldBox& b, std::vector<float>& verts, std::vector<int>
     for (const Vec3& v : q) verts.insert(verts.end(), {v.x, v.y, v.z});
     auto tri = [&](int a, int c, int d) {
         const Vec3 n = cross(q[c] - q[a], q[d] - q[a]);
-        if (n.y >= 0) tris.insert(tris.end(), {base + a, base + c, base + d});
-        else tris.insert(tris.end(), {base + a, base + d, base + c});
+        if (n.y >= 0)
+            tris.insert(tris.end(), {base + a, base + c, base + d});
+        else
+            tris.insert(tris.end(), {base + a, base + d, base + c});
     };
     tri(0, 1, 2);
     tri(0, 2, 3);
@@ -120,7 +122,7 @@ std::unique_ptr<NavMesh> NavMesh::build(const BuildInput& input, BuildSettings s
     cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / s.cell_size));
     cfg.maxEdgeLen = static_cast<int>(12.0f / s.cell_size);
     cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 4;        // cells: keeps small islands such as a narrow terminal
+    cfg.minRegionArea = 4;  // cells: keeps small islands such as a narrow terminal
     cfg.mergeRegionArea = 400;
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = s.cell_size * 6;
@@ -270,8 +272,7 @@ std::vector<Vec3> NavMesh::straight_path(Vec3 start, Vec3 end, const PolyRef* co
     int n = 0;
     const float s[3] = {start.x, start.y, start.z};
     const float e[3] = {end.x, end.y, end.z};
-    if (dtStatusFailed(query_->findStraightPath(s, e, corridor, count, pts.data(),
-                                                nullptr, nullptr, &n, kMaxCorners)))
+    if (dtStatusFailed(query_->findStraightPath(s, e, corridor, count, pts.data(), nullptr, nullptr, &n, kMaxCorners)))
         return {};
     std::vector<Vec3> out;
     out.reserve(static_cast<std::size_t>(n));

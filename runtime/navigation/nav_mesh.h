@@ -21,9 +21,9 @@ struct BuildSettings {
     float cell_size = 0.5f;      // metres; the horizontal resolution
     float cell_height = 0.125f;  // metres; a power-of-two fraction keeps flat ground exact
     float agent_height = 1.8f;
-    float agent_radius = 0.3f;   // walkable ground is kept this far from edges
-    float max_climb = 0.4f;      // steps up to this height (kerbs) are walkable
-    float max_slope = 45;        // degrees
+    float agent_radius = 0.3f;      // walkable ground is kept this far from edges
+    float max_climb = 0.4f;         // steps up to this height (kerbs) are walkable
+    float max_slope = 45;           // degrees
     int max_cells_per_side = 1600;  // beyond this the cells grow, so one bake stays fast
 };
 

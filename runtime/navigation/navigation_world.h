@@ -25,13 +25,13 @@ struct AgentSlot {
 
     NavAgent* agent;
     std::unique_ptr<dtPathCorridor> corridor;
-    unsigned generation = 0;     // the mesh the corridor belongs to
-    bool planned = false;        // the corridor holds the agent's current path
-    Vec3 asked{};                // the destination the corridor was planned for
-    Vec3 last_next{};            // next_position_ as the system left it
-    Vec3 written{};              // the object's position as the system left it
+    unsigned generation = 0;  // the mesh the corridor belongs to
+    bool planned = false;     // the corridor holds the agent's current path
+    Vec3 asked{};             // the destination the corridor was planned for
+    Vec3 last_next{};         // next_position_ as the system left it
+    Vec3 written{};           // the object's position as the system left it
     bool wrote = false;
-    bool warned = false;         // a failure was reported; quiet until the next success
+    bool warned = false;  // a failure was reported; quiet until the next success
 };
 
 class NavigationSystem : public detail::System, public detail::NavPlanner {

@@ -13,7 +13,7 @@ using runtime::AdNetwork;
 
 namespace {
 
-constexpr float kCloseSize = 72;    // interface pixels
+constexpr float kCloseSize = 72;  // interface pixels
 constexpr float kCloseMargin = 24;
 
 ImU32 rgba(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
@@ -27,19 +27,26 @@ ScreenRect band(const Canvas& canvas, float center_y_from_top, float height) {
 
 std::string network_title(AdNetwork network) {
     switch (network) {
-        case AdNetwork::admob: return "AdMob";
-        case AdNetwork::engine: return "Engine ads";
-        case AdNetwork::applovin: return "AppLovin";
-        case AdNetwork::ironsource: return "IronSource";
+        case AdNetwork::admob:
+            return "AdMob";
+        case AdNetwork::engine:
+            return "Engine ads";
+        case AdNetwork::applovin:
+            return "AppLovin";
+        case AdNetwork::ironsource:
+            return "IronSource";
     }
     return "";
 }
 
 std::string kind_title(AdKind kind) {
     switch (kind) {
-        case AdKind::interstitial: return "Interstitial";
-        case AdKind::rewarded: return "Rewarded video";
-        case AdKind::banner: return "Banner";
+        case AdKind::interstitial:
+            return "Interstitial";
+        case AdKind::rewarded:
+            return "Rewarded video";
+        case AdKind::banner:
+            return "Banner";
     }
     return "";
 }
@@ -59,7 +66,8 @@ ScreenRect close_button_rect(const Canvas& canvas) {
 ScreenRect banner_rect(const Canvas& canvas, const runtime::TestBanner& banner) {
     const Vec2 size = canvas.size();
     const Vec2 box{static_cast<float>(banner.width), static_cast<float>(banner.height)};
-    const Vec2 center{box.x * 0.5f + banner.anchor.x * (size.x - box.x), box.y * 0.5f + banner.anchor.y * (size.y - box.y)};
+    const Vec2 center{box.x * 0.5f + banner.anchor.x * (size.x - box.x),
+                      box.y * 0.5f + banner.anchor.y * (size.y - box.y)};
     return canvas.to_screen(center, box);
 }
 

@@ -112,7 +112,9 @@ void draw_filled(ImDrawList& list, const ScreenRect& r, const Image& image, cons
                  ImU32 color) {
     const float amount = std::clamp(image.fill_amount, 0.0f, 1.0f);
     switch (image.fill) {
-        case Image::Fill::none: draw_picture(list, r, picture, round, color); return;
+        case Image::Fill::none:
+            draw_picture(list, r, picture, round, color);
+            return;
         case Image::Fill::horizontal: {
             ScreenRect part = r;
             part.width = r.width * amount;
@@ -138,7 +140,9 @@ void draw_filled(ImDrawList& list, const ScreenRect& r, const Image& image, cons
             draw_part(list, r, part, picture, cut, round, color);
             return;
         }
-        case Image::Fill::radial: fill_radial(list, r, amount, round, color); return;
+        case Image::Fill::radial:
+            fill_radial(list, r, amount, round, color);
+            return;
     }
 }
 
@@ -258,9 +262,10 @@ int InterfacePass::draw(const World& world, const Canvas& canvas, ImDrawList& li
             shown = true;
         }
         if (const Text* text = o->get<Text>(); text && text->enabled() && !text->text.empty()) {
-            draw_text_centered(list, font_, static_cast<float>(text->font_size) * canvas.scale() * canvas.scale_of(*o), r,
-                               times(text->color, button && !button->interactable ? Color{1, 1, 1, 0.6f} : Color::white()),
-                               text->text);
+            draw_text_centered(
+                list, font_, static_cast<float>(text->font_size) * canvas.scale() * canvas.scale_of(*o), r,
+                times(text->color, button && !button->interactable ? Color{1, 1, 1, 0.6f} : Color::white()),
+                text->text);
             shown = true;
         }
         drawn += shown ? 1 : 0;

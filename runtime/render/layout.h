@@ -52,8 +52,12 @@ public:
     [[nodiscard]] Vec2 size() const { return size_; }
 
     // A window point as the input reports the pointer: interface pixels, origin at the top left.
-    [[nodiscard]] Vec2 to_interface(Vec2 window_point) const { return {window_point.x / scale_, window_point.y / scale_}; }
-    [[nodiscard]] Vec2 to_window(Vec2 interface_point) const { return {interface_point.x * scale_, interface_point.y * scale_}; }
+    [[nodiscard]] Vec2 to_interface(Vec2 window_point) const {
+        return {window_point.x / scale_, window_point.y / scale_};
+    }
+    [[nodiscard]] Vec2 to_window(Vec2 interface_point) const {
+        return {interface_point.x * scale_, interface_point.y * scale_};
+    }
     // A rectangle given by its centre and size in canvas units (origin bottom left, +y up).
     [[nodiscard]] ScreenRect to_screen(Vec2 center, Vec2 size) const;
 

@@ -106,14 +106,22 @@ MeshData sphere(int last_ring) {
 
 MeshData make_mesh(BasicShape shape) {
     switch (shape) {
-        case BasicShape::box: return box();
-        case BasicShape::cylinder: return cylinder(false);
-        case BasicShape::sphere: return sphere(kSphereRings);
-        case BasicShape::plane: return plane();
-        case BasicShape::quad: return quad();
-        case BasicShape::wheel: return cylinder(true);
-        case BasicShape::hemisphere: return sphere(kSphereRings / 2);
-        case BasicShape::count_: break;
+        case BasicShape::box:
+            return box();
+        case BasicShape::cylinder:
+            return cylinder(false);
+        case BasicShape::sphere:
+            return sphere(kSphereRings);
+        case BasicShape::plane:
+            return plane();
+        case BasicShape::quad:
+            return quad();
+        case BasicShape::wheel:
+            return cylinder(true);
+        case BasicShape::hemisphere:
+            return sphere(kSphereRings / 2);
+        case BasicShape::count_:
+            break;
     }
     return box();
 }

@@ -157,7 +157,8 @@ struct MeshBuffers {
 
 void vertex_layout() {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
@@ -206,12 +207,24 @@ void add_parts(const MeshRenderer& r, const glm::mat4& object_matrix, std::vecto
         out.push_back(make_part(shape, glm::scale(glm::translate(object_matrix, offset), scale), &r.material));
     };
     switch (r.shape) {
-        case MeshShape::box: part(BasicShape::box, {}, to_glm(s)); break;
-        case MeshShape::cylinder: part(BasicShape::cylinder, {}, to_glm(s)); break;
-        case MeshShape::sphere: part(BasicShape::sphere, {}, to_glm(s)); break;
-        case MeshShape::plane: part(BasicShape::plane, {}, to_glm(s)); break;
-        case MeshShape::quad: part(BasicShape::quad, {}, to_glm(s)); break;
-        case MeshShape::wheel: part(BasicShape::wheel, {}, to_glm(s)); break;
+        case MeshShape::box:
+            part(BasicShape::box, {}, to_glm(s));
+            break;
+        case MeshShape::cylinder:
+            part(BasicShape::cylinder, {}, to_glm(s));
+            break;
+        case MeshShape::sphere:
+            part(BasicShape::sphere, {}, to_glm(s));
+            break;
+        case MeshShape::plane:
+            part(BasicShape::plane, {}, to_glm(s));
+            break;
+        case MeshShape::quad:
+            part(BasicShape::quad, {}, to_glm(s));
+            break;
+        case MeshShape::wheel:
+            part(BasicShape::wheel, {}, to_glm(s));
+            break;
         case MeshShape::capsule: {
             // Round ends of the radius of the narrower side, a straight middle between them.
             const float radius = std::min(s.x, s.z) * 0.5f;
@@ -419,8 +432,7 @@ struct ScenePass::Gpu {
 ScenePass::ScenePass(TextureCache& textures) : gpu_(std::make_unique<Gpu>()), textures_(textures) {}
 ScenePass::~ScenePass() = default;
 
-SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea& area, Color background,
-                           Lamps lamps) {
+SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea& area, Color background, Lamps lamps) {
     SceneStats stats;
     Gpu& g = *gpu_;
     const long this_draw = ++g.draws;
@@ -440,17 +452,16 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     // Left-handed view space: +x right, +y up, +z ahead of the eye.
     const glm::mat4 eye = glm::translate(glm::mat4(1), to_glm(view.position)) * glm::mat4_cast(to_glm(view.rotation));
     const glm::mat4 view_matrix = glm::inverse(eye);
-    const float aspect = area.aspect > 0     ? area.aspect
-                         : height > 0        ? static_cast<float>(width) / static_cast<float>(height)
-                                             : 1.0f;
+    const float aspect = area.aspect > 0 ? area.aspect
+                         : height > 0    ? static_cast<float>(width) / static_cast<float>(height)
+                                         : 1.0f;
     const float near_plane = std::max(view.near_plane, 1e-3f);
     const float far_plane = std::max(view.far_plane, near_plane + 1e-3f);
     const glm::mat4 projection =
-        view.orthographic
-            ? glm::orthoLH_NO(-view.orthographic_size * aspect, view.orthographic_size * aspect, -view.orthographic_size,
-                              view.orthographic_size, near_plane, far_plane)
-            : glm::perspectiveLH_NO(glm::radians(std::clamp(view.field_of_view, 1.0f, 179.0f)), aspect, near_plane,
-                                    far_plane);
+        view.orthographic ? glm::orthoLH_NO(-view.orthographic_size * aspect, view.orthographic_size * aspect,
+                                            -view.orthographic_size, view.orthographic_size, near_plane, far_plane)
+                          : glm::perspectiveLH_NO(glm::radians(std::clamp(view.field_of_view, 1.0f, 179.0f)), aspect,
+                                                  near_plane, far_plane);
     const glm::mat4 view_proj = projection * view_matrix;
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, g.repeat_sampler);

@@ -93,7 +93,8 @@ bool Screen::handle(World& world, const SDL_Event& event) {
     Parts& p = *parts_;
     auto& input = runtime::internals(world).input;
     switch (event.type) {
-        case SDL_QUIT: return false;
+        case SDL_QUIT:
+            return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -142,7 +143,8 @@ bool Screen::handle(World& world, const SDL_Event& event) {
             }
             return true;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 

@@ -29,10 +29,10 @@ union SDL_Event;
 namespace cb::render {
 
 struct FrameReport {
-    bool has_view = false;     // a camera drew the world
+    bool has_view = false;  // a camera drew the world
     SceneStats scene;
-    int texture_views = 0;     // views of the cameras that draw into a texture
-    int interface_objects = 0; // interface objects that showed something
+    int texture_views = 0;      // views of the cameras that draw into a texture
+    int interface_objects = 0;  // interface objects that showed something
 };
 
 struct ClickResult {

@@ -15,7 +15,8 @@ namespace {
 constexpr int kPatternSize = 128;
 
 bool has_word(std::string_view lower, std::initializer_list<std::string_view> words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return lower.find(w) != std::string_view::npos; });
 }
 
 // A repeatable grain in 0..1 for pixel (x, y).
@@ -40,7 +41,8 @@ Rgb pattern_pixel(std::string_view lower, int x, int y) {
     }
     if (has_word(lower, {"grass"})) return {0.25f + 0.1f * n, 0.55f + 0.15f * n, 0.2f + 0.05f * n};
     if (has_word(lower, {"water"})) {
-        const float wave = 0.5f + 0.5f * std::sin(static_cast<float>(y) * 0.2f + std::sin(static_cast<float>(x) * 0.1f));
+        const float wave =
+            0.5f + 0.5f * std::sin(static_cast<float>(y) * 0.2f + std::sin(static_cast<float>(x) * 0.1f));
         return {0.15f + 0.1f * wave, 0.4f + 0.15f * wave, 0.75f + 0.1f * wave};
     }
     if (has_word(lower, {"arrow", "route", "flow"})) {

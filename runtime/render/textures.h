@@ -22,7 +22,7 @@ namespace cb::render {
 
 struct RenderTarget {
     unsigned framebuffer = 0;
-    unsigned color = 0;   // the texture the interface shows; row 0 is the bottom of the picture
+    unsigned color = 0;  // the texture the interface shows; row 0 is the bottom of the picture
     unsigned depth = 0;
     int width = 0;
     int height = 0;

@@ -26,8 +26,8 @@ const Object* chase_view_object(const World& world) {
 
 View view_of(const Camera& camera) {
     const Object& o = camera.object();
-    return {o.position(),       o.rotation(),        camera.field_of_view,       camera.near_plane,
-            camera.far_plane,   camera.orthographic, camera.orthographic_size, &o};
+    return {o.position(),     o.rotation(),        camera.field_of_view,     camera.near_plane,
+            camera.far_plane, camera.orthographic, camera.orthographic_size, &o};
 }
 
 std::optional<View> screen_view(const World& world) {
@@ -59,7 +59,8 @@ std::vector<TextureView> texture_views(const World& world) {
     std::vector<const Camera*> cameras;
     for (const Camera* c : world.find_components<Camera>())
         if (c->enabled() && !c->target_texture.empty()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     std::vector<TextureView> out;
     out.reserve(cameras.size());
     for (const Camera* c : cameras) out.push_back({c->target_texture, view_of(*c)});

@@ -11,7 +11,8 @@ namespace cb::render {
 
 Color Pixels::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
 }
 
@@ -29,9 +30,7 @@ bool save_png(const Pixels& pixels, const std::filesystem::path& file, std::stri
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-    throw WindowError(what + ": " + SDL_GetError());
-}
+[[noreturn]] void fail(const std::string& what) { throw WindowError(what + ": " + SDL_GetError()); }
 
 // The entry points the renderer calls that GLEW may leave unset when it stops early.
 bool core_entry_points_loaded() {

@@ -20,11 +20,11 @@ namespace cb::render {
 
 struct WindowOptions {
     std::string title = "citybus";
-    int width = 1280;         // window pixels
+    int width = 1280;  // window pixels
     int height = 720;
     bool fullscreen = false;  // the desktop's resolution, without a mode change
     bool resizable = true;
-    bool vsync = true;        // wait for the display between frames when the driver can
+    bool vsync = true;  // wait for the display between frames when the driver can
 };
 
 // A failure to open the window or its context, with one line saying what failed.

@@ -9,12 +9,12 @@ namespace cb::traffic {
 
 namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kAskAhead = 10;   // metres beyond its braking distance a car asks for a junction
-constexpr float kClear = 0.5f;    // metres a car's rear is past a junction before it lets go
-constexpr float kAtRest = 0.01f;  // metres of room below which a car stands
+constexpr float kAskAhead = 10;                  // metres beyond its braking distance a car asks for a junction
+constexpr float kClear = 0.5f;                   // metres a car's rear is past a junction before it lets go
+constexpr float kAtRest = 0.01f;                 // metres of room below which a car stands
 constexpr std::int64_t kPatienceUs = 3'000'000;  // a full exit is waited for this long before others go
 constexpr std::int64_t kKeptOutUs = 3'000'000;   // a holder kept standing short of the junction lets go
-constexpr float kBusNear = 6;  // metres from a junction's lanes at which the bus counts as driving in
+constexpr float kBusNear = 6;                    // metres from a junction's lanes at which the bus counts as driving in
 constexpr std::int64_t kBusPatienceUs = 10'000'000;  // no car is let into a junction the bus is in for this long
 
 bool holds(const CarSlot& s, int junction) {
@@ -87,8 +87,10 @@ bool TrafficSystem::bus_inside(Junction& j, const Lanes& l, int junction) const 
                               c.z >= area->second.first.z - kBusNear && c.z <= area->second.second.z + kBusNear;
                 }
     const std::int64_t now = world_.game_clock_us();
-    if (!inside) j.bus_since = -1;
-    else if (j.bus_since < 0) j.bus_since = now;
+    if (!inside)
+        j.bus_since = -1;
+    else if (j.bus_since < 0)
+        j.bus_since = now;
     // A bus that stays in the junction is driven round: the cars' own braking keeps them off it.
     return inside && now - j.bus_since < kBusPatienceUs;
 }

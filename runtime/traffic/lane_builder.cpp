@@ -7,8 +7,8 @@ namespace cb {
 
 namespace {
 
-constexpr float kSameNode = 0.5f;     // road ends closer than this meet
-constexpr float kTurnLimitKmh = 25;   // cars slow down for turning lanes
+constexpr float kSameNode = 0.5f;    // road ends closer than this meet
+constexpr float kTurnLimitKmh = 25;  // cars slow down for turning lanes
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 // To the right of a driving direction (Y up, +Z forward, +X right).
@@ -134,7 +134,9 @@ std::vector<RoadSegment> road_loop(const std::vector<Vec3>& corners, float speed
 
 std::vector<RoadSegment> road_grid(Vec3 origin, int columns, int rows, float block, float speed_limit) {
     std::vector<RoadSegment> out;
-    auto at = [&](int i, int j) { return origin + Vec3{static_cast<float>(i) * block, 0, static_cast<float>(j) * block}; };
+    auto at = [&](int i, int j) {
+        return origin + Vec3{static_cast<float>(i) * block, 0, static_cast<float>(j) * block};
+    };
     for (int j = 0; j <= rows; ++j)
         for (int i = 0; i < columns; ++i) out.push_back({at(i, j), at(i + 1, j), speed_limit});
     for (int i = 0; i <= columns; ++i)

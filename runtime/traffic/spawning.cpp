@@ -48,8 +48,10 @@ void TrafficSystem::run_spawner(TrafficSpawner& sp) {
         for (int i = 0; i < l.count() && lane < 0; ++i) {
             if (l.lane(i).junction >= 0) continue;
             const float len = l.length[static_cast<std::size_t>(i)];
-            if (u <= len) lane = i;
-            else u -= len;
+            if (u <= len)
+                lane = i;
+            else
+                u -= len;
         }
         if (lane < 0) continue;
         const Vec3 p = lane_point(l.lane(lane), u);
@@ -61,7 +63,8 @@ void TrafficSystem::run_spawner(TrafficSpawner& sp) {
             crowded |= s->car->object().active_in_hierarchy() && distance(s->car->object().position(), p) < kClearance;
         if (crowded) continue;
 
-        Object& model = *templates[static_cast<std::size_t>(world_.random_range(0, static_cast<int>(templates.size())))];
+        Object& model =
+            *templates[static_cast<std::size_t>(world_.random_range(0, static_cast<int>(templates.size())))];
         Object& o = world_.copy(model, p, Quat::look_rotation(lane_direction(l.lane(lane), u)));
         o.set_tag("TrafficCar");
         o.set_active(true);

@@ -66,7 +66,8 @@ void TrafficSystem::after_frame_calls(World& world) {
             if (b->trigger || !b->enabled()) continue;
             const Quat r = b->object().rotation();
             const Vec3 size = scale(b->size, b->object().lossy_scale());
-            bus_.push_back({b->world_center(), {r * Vec3::right(), r * Vec3::up(), r * Vec3::forward()},
+            bus_.push_back({b->world_center(),
+                            {r * Vec3::right(), r * Vec3::up(), r * Vec3::forward()},
                             {std::abs(size.x) / 2, std::abs(size.y) / 2, std::abs(size.z) / 2}});
         }
         if (bus_.empty()) {  // a bus without colliders: a bus-sized box around it
@@ -124,8 +125,7 @@ Lanes& TrafficSystem::lanes_of(const LaneGraph& g) {
                 area->second.second = {std::max(area->second.second.x, p.x), 0, std::max(area->second.second.z, p.z)};
             }
         }
-        if (lane.points.size() < 2 && faults++ == 0)
-            fault = "lane " + std::to_string(i) + " has fewer than two points";
+        if (lane.points.size() < 2 && faults++ == 0) fault = "lane " + std::to_string(i) + " has fewer than two points";
         for (int n : lane.next)
             if ((n < 0 || n >= static_cast<int>(g.lanes.size())) && faults++ == 0)
                 fault = "lane " + std::to_string(i) + " leads to lane " + std::to_string(n) + ", which does not exist";
@@ -218,9 +218,10 @@ void TrafficSystem::extend_route(CarSlot& s, const Lanes& l) {
             s.dead_end = true;
             break;
         }
-        const int pick = options.size() == 1
-                             ? options.front()
-                             : options[static_cast<std::size_t>(world_.random_range(0, static_cast<int>(options.size())))];
+        const int pick =
+            options.size() == 1
+                ? options.front()
+                : options[static_cast<std::size_t>(world_.random_range(0, static_cast<int>(options.size())))];
         s.route.push_back(pick);
         ahead += l.length[static_cast<std::size_t>(pick)];
     }

@@ -13,12 +13,12 @@
 namespace cb::traffic {
 
 // Driving constants.
-constexpr float kBrake = 6;             // m/s^2 a car plans to stop with
-constexpr float kAccelerate = 2.5f;     // m/s^2
-constexpr float kStopLine = 1;          // metres short of a junction a waiting car stands
-constexpr float kBusMargin = 2;         // metres a car stays behind the bus
-constexpr float kLookAhead = 80;        // metres of lanes a car plans ahead
-constexpr int kMaxRoute = 8;            // lanes in a plan at most
+constexpr float kBrake = 6;          // m/s^2 a car plans to stop with
+constexpr float kAccelerate = 2.5f;  // m/s^2
+constexpr float kStopLine = 1;       // metres short of a junction a waiting car stands
+constexpr float kBusMargin = 2;      // metres a car stays behind the bus
+constexpr float kLookAhead = 80;     // metres of lanes a car plans ahead
+constexpr int kMaxRoute = 8;         // lanes in a plan at most
 
 // Lane lengths of one graph, measured afresh each frame.
 struct Lanes {
@@ -38,25 +38,25 @@ struct Held {
 struct CarSlot {
     TrafficCar* car;
     const LaneGraph* graph = nullptr;
-    std::vector<int> route;     // route[0] is the lane driven; then the lanes it will take
+    std::vector<int> route;  // route[0] is the lane driven; then the lanes it will take
     int previous_lane = -1;
-    bool dead_end = false;      // the route stops at a lane that leads nowhere
+    bool dead_end = false;  // the route stops at a lane that leads nowhere
     std::vector<Held> held;
     float half_length = 2.25f;
     float half_width = 0.9f;
-    bool ready = false;         // placed on a lane of its graph
-    float speed = 0;            // m/s decided this frame
-    float travel = 0;           // metres to move this frame
-    bool warned = false;        // a fault of this car was logged
+    bool ready = false;   // placed on a lane of its graph
+    float speed = 0;      // m/s decided this frame
+    float travel = 0;     // metres to move this frame
+    bool warned = false;  // a fault of this car was logged
 };
 
 // A car standing first in its lane at a junction's line, asking to go.
 struct Waiting {
     CarSlot* car;
-    std::int64_t since;              // game microseconds: when it first asked
-    std::uint64_t asked;             // the traffic step it last asked in
-    int exit_lane = -1;              // the lane it leaves the junction by (-1: not planned yet)
-    std::int64_t blocked_since = -1; // while it is next but its exit has no room
+    std::int64_t since;               // game microseconds: when it first asked
+    std::uint64_t asked;              // the traffic step it last asked in
+    int exit_lane = -1;               // the lane it leaves the junction by (-1: not planned yet)
+    std::int64_t blocked_since = -1;  // while it is next but its exit has no room
 };
 
 // One car at a time: the one that has waited longest goes first, unless its exit has stayed full

@@ -11,7 +11,9 @@ namespace {
 
 float mix(float a, float b, float e) { return a + (b - a) * e; }
 Vec2 mix(Vec2 a, Vec2 b, float e) { return {mix(a.x, b.x, e), mix(a.y, b.y, e)}; }
-Color mix(Color a, Color b, float e) { return {mix(a.r, b.r, e), mix(a.g, b.g, e), mix(a.b, b.b, e), mix(a.a, b.a, e)}; }
+Color mix(Color a, Color b, float e) {
+    return {mix(a.r, b.r, e), mix(a.g, b.g, e), mix(a.b, b.b, e), mix(a.a, b.a, e)};
+}
 
 // A tween of one colour field of a graphic component.
 template <class Graphic>

@@ -49,7 +49,7 @@ TEST_P(RouteTurns, NoBendIsTighterThanTheBusCanSteerAndTheWayKeepsClearOfTheBuil
     ASSERT_EQ(route->crossings.size(), 1u) << "one junction on the way";
 
     float tightest = INFINITY;
-    float sideways = 0;  // m/s^2 at the planned speed
+    float sideways = 0;           // m/s^2 at the planned speed
     const std::size_t reach = 4;  // samples either side: 2 m
     for (std::size_t i = reach; i + reach <= route->stop_index(); ++i) {
         const float r = radius(route->points[i - reach], route->points[i], route->points[i + reach]);

@@ -24,7 +24,8 @@ std::vector<json> writes(const SimResult& r, const std::string& key) {
 std::vector<std::string> shown_interstitials(const SimResult& r) {
     std::vector<std::string> out;
     for (const json& l : r.of_type("ad"))
-        if (l["kind"] == "interstitial" && l["action"] == "show" && l.value("shown", false)) out.push_back(l["network"]);
+        if (l["kind"] == "interstitial" && l["action"] == "show" && l.value("shown", false))
+            out.push_back(l["network"]);
     return out;
 }
 

@@ -17,7 +17,8 @@ struct Garage : ::testing::Test {
     int models_shown(const std::string& name) {
         int n = 0;
         for (Object* o : h.world().objects())
-            if (o->name() == name && o != scene.models[static_cast<std::size_t>(name.back() - '0')] && !o->destroying()) ++n;
+            if (o->name() == name && o != scene.models[static_cast<std::size_t>(name.back() - '0')] && !o->destroying())
+                ++n;
         return n;
     }
 };

@@ -87,8 +87,9 @@ TEST_F(MainMenu, SoundOperationsStoreTheSwitchAndMuteOnly) {
         bool music_muted;
         bool click_muted;
     };
-    for (const Case& c : {Case{"MenusoundOFF", "MenuSound", 1, true, false}, Case{"MenusoundOn", "MenuSound", 0, false, false},
-                          Case{"GameSoundOFF", "GameSound", 1, false, true}, Case{"GameSoundON", "GameSound", 0, false, false}}) {
+    for (const Case& c :
+         {Case{"MenusoundOFF", "MenuSound", 1, true, false}, Case{"MenusoundOn", "MenuSound", 0, false, false},
+          Case{"GameSoundOFF", "GameSound", 1, false, true}, Case{"GameSoundON", "GameSound", 0, false, false}}) {
         SCOPED_TRACE(c.op);
         ASSERT_TRUE(menu.call(c.op));
         EXPECT_EQ(prefs.get_int(c.key, -1), c.stored);

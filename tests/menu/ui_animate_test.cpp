@@ -44,7 +44,8 @@ struct UiAnimate : ::testing::Test {
         return a;
     }
     int lines(const std::string& text) const {
-        return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& l) { return l.text == text; }));
+        return static_cast<int>(
+            std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& l) { return l.text == text; }));
     }
 };
 
@@ -67,7 +68,8 @@ TEST_F(UiAnimate, DefaultsAreTheDocumentedOnes) {
 }
 
 TEST_F(UiAnimate, EnablingTakesTheElementsParts) {
-    auto& a = element("panel", [](EasyUIAnimate&) {}, true);
+    auto& a = element(
+        "panel", [](EasyUIAnimate&) {}, true);
     EXPECT_TRUE(a._thisRect);
     EXPECT_TRUE(a.isImage);
     EXPECT_TRUE(a.isText);

@@ -118,10 +118,9 @@ TEST(ClockText, PadsMinutesAndSecondsToTwoDigits) {
         float seconds;
         const char* text;
     };
-    const Case cases[] = {{0, "00:00"},     {1, "00:01"},     {59, "00:59"},       {60, "01:00"},
-                          {200, "03:20"},   {599, "09:59"},   {3599, "59:59"},     {3600, "60:00"},
-                          {5999, "99:59"},  {6000, "100:00"}, {6061, "101:01"},    {60000, "1000:00"},
-                          {-1, "-01:-01"}};
+    const Case cases[] = {{0, "00:00"},     {1, "00:01"},       {59, "00:59"},   {60, "01:00"},   {200, "03:20"},
+                          {599, "09:59"},   {3599, "59:59"},    {3600, "60:00"}, {5999, "99:59"}, {6000, "100:00"},
+                          {6061, "101:01"}, {60000, "1000:00"}, {-1, "-01:-01"}};
     for (const Case& c : cases) EXPECT_EQ(mission_clock_text(c.seconds), c.text) << c.seconds << " s";
 }
 
@@ -154,12 +153,12 @@ TEST_P(Reward, DividesTheBaseByTheClockAndTakesThePenaltyOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Reward,
-                         ::testing::Values(RewardCase{0, 200, 100, "5500", 5400},   // 03:20, two hits
+                         ::testing::Values(RewardCase{0, 200, 100, "5500", 5400},  // 03:20, two hits
                                            RewardCase{2, 200, 0, "5500", 5500},
-                                           RewardCase{3, 300, 0, "5833", 5833},     // random mission
+                                           RewardCase{3, 300, 0, "5833", 5833},  // random mission
                                            RewardCase{7, 300, 50, "5833", 5783},
-                                           RewardCase{1, 0, 0, "0", 0},             // a clock of 0
-                                           RewardCase{0, 200, 6000, "5500", 0},     // penalty above reward
+                                           RewardCase{1, 0, 0, "0", 0},                 // a clock of 0
+                                           RewardCase{0, 200, 6000, "5500", 0},         // penalty above reward
                                            RewardCase{0, 7.9f, 0, "157142", 157142}));  // whole seconds
 
 TEST_F(Controller, WinShowsTheResultTwoSecondsLaterWithClockAndPassengers) {

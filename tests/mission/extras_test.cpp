@@ -110,7 +110,8 @@ TEST(DriverHands, HoldTheWheelTargetsInEveryPass) {
     h.frames(2);
     cb::World& w = h.world();
     const cb::Animator& a = *object(w, "Driver").get<cb::Animator>();
-    for (auto [goal, grip] : {std::pair{cb::IkGoal::right_hand, "RightGrip"}, std::pair{cb::IkGoal::left_hand, "LeftGrip"}}) {
+    for (auto [goal, grip] :
+         {std::pair{cb::IkGoal::right_hand, "RightGrip"}, std::pair{cb::IkGoal::left_hand, "LeftGrip"}}) {
         const auto& ik = a.ik(goal);
         EXPECT_EQ(ik.position_weight, 1) << grip;
         EXPECT_EQ(ik.rotation_weight, 1) << grip;

@@ -30,12 +30,12 @@ struct MissionSceneOptions {
     int drop_points = 2;
     int spawn_points = 3;
     int hovers = 4;
-    int stations = 0;          // fuel stations, each a trigger box with its own pop-up
-    float fuel_tank = 45;      // litres at the start, of 62
-    bool burn_fuel = false;    // the consumption switch of the buses
+    int stations = 0;        // fuel stations, each a trigger box with its own pop-up
+    float fuel_tank = 45;    // litres at the start, of 62
+    bool burn_fuel = false;  // the consumption switch of the buses
     bool passenger_group = true;
-    bool ad_layer = false;     // the surviving ad object with its AdsLoader
-    bool ground = false;       // a road under the spawn points, with station 0 over spawn point 0
+    bool ad_layer = false;  // the surviving ad object with its AdsLoader
+    bool ground = false;    // a road under the spawn points, with station 0 over spawn point 0
 };
 
 // Names of the objects in the scene.
@@ -113,7 +113,8 @@ inline void register_mission_scene(cb::World& world, MissionSceneOptions o = {})
         text_object(w, "PalentyText", c.PalentyText);
         text_object(w, "TotalCoins_winpanel", c.TotalCoins_winpanel);
         text_object(w, "TotalCoinsText_Topbar", c.TotalCoinsText_Topbar);
-        for (int i = 0; i < o.hovers; ++i) c.Control_Hover.emplace_back(&w.create("Hover" + std::to_string(i)).add<cb::Image>());
+        for (int i = 0; i < o.hovers; ++i)
+            c.Control_Hover.emplace_back(&w.create("Hover" + std::to_string(i)).add<cb::Image>());
         c.BGmusic = &w.create("BGmusic").add<cb::AudioSource>();
         c.LevelCompleteSound = &w.create("LevelCompleteSound").add<cb::AudioSource>();
         c.FuelBar = &w.create("FuelBar").add<cb::Image>();

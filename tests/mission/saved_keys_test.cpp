@@ -88,8 +88,8 @@ TEST(CoinLedger, RefuelCostPerFrameRoundsTiesToEven) {
         float frame_time;
         std::int64_t cost;
     };
-    const Case cases[] = {{1.0f / 60, 3}, {1.0f / 30, 7}, {0.02f, 4},   {0.0125f, 2},
-                          {0.0625f, 12},  {0.1875f, 38},  {0.0f, 0},    {0.0024f, 0}, {0.0026f, 1}};
+    const Case cases[] = {{1.0f / 60, 3}, {1.0f / 30, 7}, {0.02f, 4},   {0.0125f, 2}, {0.0625f, 12},
+                          {0.1875f, 38},  {0.0f, 0},      {0.0024f, 0}, {0.0026f, 1}};
     for (const Case& c : cases) EXPECT_EQ(saved_keys::refuel_cost(c.frame_time), c.cost) << c.frame_time;
 }
 

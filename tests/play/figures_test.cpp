@@ -115,7 +115,7 @@ TEST_P(PaceTest, TheStrideRunsWithTheWalkingSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PaceTest,
-                         ::testing::Values(PaceCase{0, 0, 0},        // standing
+                         ::testing::Values(PaceCase{0, 0, 0},             // standing
                                            PaceCase{0.75f, 0.5f, 0.75f},  // a stroll: 0.58 cycles a second
                                            PaceCase{1.5f, 1.0f, 1.4f}));  // walking: 1.15 cycles a second
 
@@ -181,8 +181,7 @@ TEST_F(FiguresOnScreen, TheRunOverFigureLiesOnTheGround) {
     EXPECT_GT(std::max(share(p, {640, top, length, height}, figure_colour),
                        share(p, {640 - length, top, length, height}, figure_colour)),
               0.5f);
-    EXPECT_EQ(share(p, {0, row_of(-0.05f), 1280, 720 - row_of(-0.05f)}, figure_colour), 0.0f)
-        << "nor under the ground";
+    EXPECT_EQ(share(p, {0, row_of(-0.05f), 1280, 720 - row_of(-0.05f)}, figure_colour), 0.0f) << "nor under the ground";
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ struct PlayRun : ::testing::Test {
         unsigned char* rgb = stbi_load((dir.path() / "shot.png").c_str(), &width, &height, &channels, 3);
         if (!rgb) return 0xffffffffu;
         const std::size_t i = (static_cast<std::size_t>(height / 2) * static_cast<std::size_t>(width) +
-                               static_cast<std::size_t>(width / 2)) * 3;
+                               static_cast<std::size_t>(width / 2)) *
+                              3;
         const unsigned c = static_cast<unsigned>(rgb[i]) << 16u | static_cast<unsigned>(rgb[i + 1]) << 8u | rgb[i + 2];
         stbi_image_free(rgb);
         return c;
@@ -82,8 +83,7 @@ TEST_P(ScreenshotMoment, ShowsTheGameAtThatMoment) {
     ASSERT_EQ(citybus::app::run_play(options("TurningScene", GetParam().after), err), 0) << err.str();
     EXPECT_EQ(centre_of_shot(), GetParam().colour) << err.str();
     const long frames = std::lround(GetParam().after * 60);
-    EXPECT_NE(err.str().find("citybus play: " + std::to_string(frames) + " frames in"), std::string::npos)
-        << err.str();
+    EXPECT_NE(err.str().find("citybus play: " + std::to_string(frames) + " frames in"), std::string::npos) << err.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Play, ScreenshotMoment,

@@ -25,7 +25,9 @@ std::string png_bytes(int width, int height) {
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 37);
     std::string out;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<std::size_t>(size)); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<std::size_t>(size));
+        },
         &out, width, height, 4, rgba.data(), width * 4);
     return out;
 }
@@ -99,7 +101,8 @@ TEST(CrossPromo, ARemoteCountOfThreeRotatesThroughThePromotions) {
 }
 
 TEST(CrossPromo, ARemoteCountOfZeroOrNoneAlwaysShowsTheFirstPromotion) {
-    for (const std::string& json : {remote_with_count(0), std::string("{\"RateUs_0\": \"https://store.example/app0\"}")}) {
+    for (const std::string& json :
+         {remote_with_count(0), std::string("{\"RateUs_0\": \"https://store.example/app0\"}")}) {
         SCOPED_TRACE(json);
         Promo p(HarnessOptions{.remote_settings_json = json});
         for (int start = 0; start < 3; ++start) {
@@ -111,8 +114,9 @@ TEST(CrossPromo, ARemoteCountOfZeroOrNoneAlwaysShowsTheFirstPromotion) {
 
 TEST(CrossPromo, ACountThatShrinksShowsTheStoredPromotionOnceThenWraps) {
     // Promotions 0 to 3 are configured; 4 has gone from the settings along with the larger count.
-    Promo p(HarnessOptions{.remote_settings_json = "{\"CrosPromoValue\": 5, \"RateUs_0\": \"https://store.example/app0\", "
-                                                   "\"RateUs_3\": \"https://store.example/app3\"}"});
+    Promo p(HarnessOptions{.remote_settings_json =
+                               "{\"CrosPromoValue\": 5, \"RateUs_0\": \"https://store.example/app0\", "
+                               "\"RateUs_3\": \"https://store.example/app3\"}"});
     p.h.prefs().set_int("CrosPromoValue", 4);
     p.h.remote().set("CrosPromoValue", "2");
     CrossPromo& promo = p.start();
@@ -165,9 +169,11 @@ TEST(CrossPromo, ALinkThatIsNoWebAddressIsNotOpened) {
 TEST(CrossPromo, TheDownloadedPictureBecomesTheMaterialsTextureAndShows) {
     const std::string png = png_bytes(4, 3);
     LoopbackServer server([&](httplib::Server& s) {
-        s.Get("/promo.png", [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
+        s.Get("/promo.png",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
     });
-    Promo p(HarnessOptions{.remote_settings_json = "{\"CrosPromoValue\": 2, \"CrosPromo_0\": \"" + server.url("/promo.png") + "\"}"});
+    Promo p(HarnessOptions{.remote_settings_json =
+                               "{\"CrosPromoValue\": 2, \"CrosPromo_0\": \"" + server.url("/promo.png") + "\"}"});
     CrossPromo& promo = p.start();
     EXPECT_EQ(promo.url, server.url("/promo.png"));
     ASSERT_TRUE(p.settle());
@@ -189,7 +195,8 @@ TEST(CrossPromo, AFailedDownloadShowsTheFallback) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
-        s.Get("/page.png", [](const httplib::Request&, httplib::Response& res) { res.set_content("<html></html>", "image/png"); });
+        s.Get("/page.png",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("<html></html>", "image/png"); });
     });
     RefusedPort refused;
     for (const std::string& address : {server.url("/gone.png"), server.url("/page.png"), refused.url("/promo.png")}) {

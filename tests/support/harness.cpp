@@ -1,10 +1,10 @@
 #include "support/harness.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <random>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "platform/ui.h"
 #include "runtime/core/world_state.h"
@@ -51,8 +51,7 @@ Harness::Harness(HarnessOptions options)
       engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
 
 Harness::Harness(const Harness& before_restart, HarnessOptions options)
-    : dir_(before_restart.dir_),
-      engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
+    : dir_(before_restart.dir_), engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
 
 Prefs& Harness::prefs() { return engine_->prefs(); }
 

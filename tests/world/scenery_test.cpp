@@ -45,7 +45,7 @@ struct CycleLight : Scenery {
 TEST_F(CycleLight, TheCurveIsSampledAtTheFractionOfTheCycle) {
     make(2);
     EXPECT_EQ(behaviour->lightSource.get(), nullptr);  // looked up when it starts
-    frames(10, 100000);  // 1 s into the cycle
+    frames(10, 100000);                                // 1 s into the cycle
     EXPECT_EQ(behaviour->lightSource.get(), light);
     EXPECT_NEAR(sampled_at(), 0.5f, 1e-4);
 }

@@ -96,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HeardCase{"unchanged", [](World&, AudioSource&) {}, true},
                       HeardCase{"stopped", [](World&, AudioSource& s) { s.stop(); }, false},
                       HeardCase{"muted", [](World&, AudioSource& s) { s.mute(); }, false},
-                      HeardCase{"muted_then_unmuted", [](World&, AudioSource& s) { s.mute(); s.unmute(); }, true},
+                      HeardCase{"muted_then_unmuted",
+                                [](World&, AudioSource& s) {
+                                    s.mute();
+                                    s.unmute();
+                                },
+                                true},
                       HeardCase{"volume_zero", [](World&, AudioSource& s) { s.volume = 0; }, false},
                       HeardCase{"master_volume_zero", [](World& w, AudioSource&) { w.set_audio_volume(0); }, false},
                       HeardCase{"object_inactive", [](World&, AudioSource& s) { s.object().set_active(false); }, false},
@@ -134,7 +139,7 @@ TEST_F(MixerFixture, ClipPlayedOnceEndsLoopedGoesOn) {
     const auto s = listen(0.2);
     EXPECT_GT(rms(std::vector<float>(s.begin(), s.begin() + kSampleRate / 50)), 0.01f);
     EXPECT_EQ(rms(s, kSampleRate / 10), 0.0f);  // the click lasts 45 ms
-    EXPECT_TRUE(once.playing());                 // the component still says so; nothing sounds
+    EXPECT_TRUE(once.playing());                // the component still says so; nothing sounds
     EXPECT_EQ(mixer.sounding(), 0);
 
     AudioSource& looped = source("click", true);
@@ -186,21 +191,17 @@ class SoundNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(SoundNameTest, ClipNameChoosesTheSound) { EXPECT_EQ(audio::sound_for(GetParam().clip), GetParam().sound); }
 
-INSTANTIATE_TEST_SUITE_P(Names, SoundNameTest,
-                         ::testing::Values(NameCase{"menu_music", audio::Sound::menu_music},
-                                           NameCase{"MenuMusic", audio::Sound::menu_music},
-                                           NameCase{"background_music", audio::Sound::background_music},
-                                           NameCase{"BGmusic", audio::Sound::background_music},
-                                           NameCase{"click", audio::Sound::click},
-                                           NameCase{"clicksoundaudio", audio::Sound::click},
-                                           NameCase{"level_complete", audio::Sound::jingle},
-                                           NameCase{"LevelCompleteSound", audio::Sound::jingle},
-                                           NameCase{"nitro", audio::Sound::nitro},
-                                           NameCase{"NOS whoosh", audio::Sound::nitro},
-                                           NameCase{"engine", audio::Sound::engine},
-                                           NameCase{"Bus-Engine", audio::Sound::engine},
-                                           NameCase{"doorbell", audio::Sound::beep},
-                                           NameCase{"", audio::Sound::beep}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, SoundNameTest,
+    ::testing::Values(NameCase{"menu_music", audio::Sound::menu_music}, NameCase{"MenuMusic", audio::Sound::menu_music},
+                      NameCase{"background_music", audio::Sound::background_music},
+                      NameCase{"BGmusic", audio::Sound::background_music}, NameCase{"click", audio::Sound::click},
+                      NameCase{"clicksoundaudio", audio::Sound::click},
+                      NameCase{"level_complete", audio::Sound::jingle},
+                      NameCase{"LevelCompleteSound", audio::Sound::jingle}, NameCase{"nitro", audio::Sound::nitro},
+                      NameCase{"NOS whoosh", audio::Sound::nitro}, NameCase{"engine", audio::Sound::engine},
+                      NameCase{"Bus-Engine", audio::Sound::engine}, NameCase{"doorbell", audio::Sound::beep},
+                      NameCase{"", audio::Sound::beep}));
 
 class SoundTest : public ::testing::TestWithParam<audio::Sound> {};
 

@@ -66,8 +66,7 @@ TEST_P(Turning, TheFigureTurnsToTheVelocityAndWalksOnceFacingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Turning,
-                         ::testing::Values(Heading{"ahead", {0, 0, 1.5f}, 0},
-                                           Heading{"right", {0.75f, 0, 0}, 1},
+                         ::testing::Values(Heading{"ahead", {0, 0, 1.5f}, 0}, Heading{"right", {0.75f, 0, 0}, 1},
                                            Heading{"left", {-1.5f, 0, 0}, -1},
                                            Heading{"slightly_left", {-0.5f, 0, 1.5f}, -0.20483f},
                                            Heading{"behind_right", {1, 0, -1}, 1}),

@@ -32,7 +32,8 @@ TEST(Engine, StoreWritesAreSeenByTheNextSceneAndAfterARestart) {
 }
 
 TEST(Engine, RemoteSettingsComeFromTheGivenJson) {
-    Harness h({.remote_settings_json = R"({"Android_Ads": true, "Android_Priority": 27, "CrosPromo_0": "https://x/y.png"})"});
+    Harness h(
+        {.remote_settings_json = R"({"Android_Ads": true, "Android_Priority": 27, "CrosPromo_0": "https://x/y.png"})"});
     EXPECT_TRUE(h.world().remote().get_bool("Android_Ads"));
     EXPECT_EQ(h.world().remote().get_int("Android_Priority"), 27);
     EXPECT_EQ(h.world().remote().get_string("CrosPromo_0"), "https://x/y.png");
@@ -52,7 +53,8 @@ TEST(Engine, BadStartFilesEndTheStartWithTheDataDirectoryUntouched) {
     };
     const std::vector<Case> cases{
         {"missing settings", [&](auto& o) { o.remote_settings_file = dir.path() / "absent.json"; }, "absent.json"},
-        {"malformed settings", [&](auto& o) { o.remote_settings_file = dir.path() / "malformed.json"; }, "malformed.json"},
+        {"malformed settings", [&](auto& o) { o.remote_settings_file = dir.path() / "malformed.json"; },
+         "malformed.json"},
         {"settings not an object", [&](auto& o) { o.remote_settings_file = dir.path() / "list.json"; }, "list.json"},
         {"malformed inventory", [&](auto& o) { o.ad_inventory = dir.path() / "malformed.json"; }, "malformed.json"},
     };

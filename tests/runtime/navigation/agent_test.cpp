@@ -42,8 +42,7 @@ TEST_P(Arrival, TheAgentWalksTheGroundToTheGoalAndStopsWithinItsStoppingDistance
     EXPECT_EQ(o.position(), rest) << "at rest once arrived";
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, Arrival,
-                         ::testing::Values(Walk{1.5f, 0.3f}, Walk{3.0f, 1.0f}, Walk{1.0f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Speeds, Arrival, ::testing::Values(Walk{1.5f, 0.3f}, Walk{3.0f, 1.0f}, Walk{1.0f, 0.0f}));
 
 struct Switches {
     bool update_position;

@@ -107,7 +107,7 @@ TEST_F(PainterFixture, OnTiltedGroundCopiesStandAlongItsNormal) {
     ASSERT_EQ(placed.size(), 7u);
     for (Object* o : placed) {
         const Vec3 p = o->position();
-        EXPECT_NEAR(dot(p, normal), 1.5f, 1e-3);           // offset along the normal
+        EXPECT_NEAR(dot(p, normal), 1.5f, 1e-3);  // offset along the normal
         EXPECT_NEAR(dot(o->rotation() * Vec3::up(), normal), 1, 1e-4);
     }
     runtime::internals(world).physics = &ground;

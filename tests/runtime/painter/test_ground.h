@@ -12,7 +12,8 @@ namespace cb::test {
 class TestGround : public Physics {
 public:
     // The ground passes through `centre` with `normal`; it reaches `half_size` along its plane.
-    TestGround(Vec3 centre, Vec3 normal, float half_size) : centre_(centre), normal_(normal.normalized()), half_(half_size) {}
+    TestGround(Vec3 centre, Vec3 normal, float half_size)
+        : centre_(centre), normal_(normal.normalized()), half_(half_size) {}
 
     [[nodiscard]] std::optional<RayHit> ray_cast(Vec3 origin, Vec3 direction, float max_distance) const override {
         ++casts;

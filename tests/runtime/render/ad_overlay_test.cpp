@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, BannerTest,
                          ::testing::Values(BannerCase{"top", ads::AdPosition::Top, {480, 0, 320, 50}},
                                            BannerCase{"bottom", ads::AdPosition::Bottom, {480, 670, 320, 50}},
                                            BannerCase{"top_left", ads::AdPosition::TopLeft, {0, 0, 320, 50}},
-                                           BannerCase{"bottom_right", ads::AdPosition::BottomRight, {960, 670, 320, 50}}),
+                                           BannerCase{
+                                               "bottom_right", ads::AdPosition::BottomRight, {960, 670, 320, 50}}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace

@@ -37,8 +37,7 @@ TEST_P(CameraPoseTest, BoxWhereTheCameraLooksIsInTheMiddle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Poses, CameraPoseTest,
-                         ::testing::Values(Pose{"front", {0, 2, -12}, {0, 0, 0}},
-                                           Pose{"side", {15, 3, 4}, {0, 1, 4}},
+                         ::testing::Values(Pose{"front", {0, 2, -12}, {0, 0, 0}}, Pose{"side", {15, 3, 4}, {0, 1, 4}},
                                            Pose{"behind", {3, 4, 20}, {3, 1, 5}},
                                            Pose{"above", {0, 25, -1}, {0, 0, 0}}),
                          [](const auto& tc) { return std::string(tc.param.name); });

@@ -34,24 +34,23 @@ TEST_P(LayoutTest, PlacesTheRectangle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutTest,
-    ::testing::Values(
-        LayoutCase{"centre", {1280, 720}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {590, 335, 100, 50}},
-        LayoutCase{"up_is_up", {1280, 720}, {0.5f, 0.5f}, {0, 100}, {100, 50}, {590, 235, 100, 50}},
-        LayoutCase{"top_left", {1280, 720}, {0, 1}, {60, -30}, {100, 40}, {10, 10, 100, 40}},
-        LayoutCase{"bottom_right", {1280, 720}, {1, 0}, {-60, 30}, {100, 40}, {1170, 670, 100, 40}},
-        // A 1920x1080 window shows the same screen one and a half times as large.
-        LayoutCase{"scaled", {1920, 1080}, {0, 1}, {60, -30}, {100, 40}, {15, 15, 150, 60}},
-        // A taller window: the width sets the scale and the canvas grows in height.
-        LayoutCase{"taller", {640, 720}, {0.5f, 0}, {0, 25}, {200, 50}, {270, 695, 100, 25}},
-        // A wider window: the height sets the scale; the right edge moves out with the window.
-        LayoutCase{"wider", {1920, 720}, {1, 0.5f}, {-50, 0}, {100, 100}, {1820, 310, 100, 100}}),
+    ::testing::Values(LayoutCase{"centre", {1280, 720}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {590, 335, 100, 50}},
+                      LayoutCase{"up_is_up", {1280, 720}, {0.5f, 0.5f}, {0, 100}, {100, 50}, {590, 235, 100, 50}},
+                      LayoutCase{"top_left", {1280, 720}, {0, 1}, {60, -30}, {100, 40}, {10, 10, 100, 40}},
+                      LayoutCase{"bottom_right", {1280, 720}, {1, 0}, {-60, 30}, {100, 40}, {1170, 670, 100, 40}},
+                      // A 1920x1080 window shows the same screen one and a half times as large.
+                      LayoutCase{"scaled", {1920, 1080}, {0, 1}, {60, -30}, {100, 40}, {15, 15, 150, 60}},
+                      // A taller window: the width sets the scale and the canvas grows in height.
+                      LayoutCase{"taller", {640, 720}, {0.5f, 0}, {0, 25}, {200, 50}, {270, 695, 100, 25}},
+                      // A wider window: the height sets the scale; the right edge moves out with the window.
+                      LayoutCase{"wider", {1920, 720}, {1, 0.5f}, {-50, 0}, {100, 100}, {1820, 310, 100, 100}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(LayoutNesting, ChildIsPlacedInItsNearestLaidOutAncestor) {
     TestLog log;
     World world{Services{.log = &log}};
     Object& panel = add_ui(world, "Panel", nullptr, {1, 1}, {-200, -100}, {400, 200});  // x 880..1280, y 0..200
-    Object& group = world.create("Group", &panel);                                       // no layout of its own
+    Object& group = world.create("Group", &panel);                                      // no layout of its own
     Object& child = add_ui(world, "Child", &group, {0, 0}, {50, 25}, {100, 50});
     Object& fill = world.create("Fill", &panel);
     fill.add<Image>();
@@ -134,12 +133,18 @@ TEST_P(FillTest, FillAmountCutsTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fills, FillTest,
-    ::testing::Values(FillCase{"horizontal_half", Image::Fill::horizontal, 0.5f, {{450, 360}, {630, 300}}, {{650, 360}, {830, 420}}},
-                      FillCase{"horizontal_empty", Image::Fill::horizontal, 0.0f, {}, {{450, 360}, {640, 360}}},
-                      FillCase{"vertical_quarter", Image::Fill::vertical, 0.25f, {{640, 455}, {450, 420}}, {{640, 400}, {640, 270}}},
-                      FillCase{"radial_quarter", Image::Fill::radial, 0.25f, {{740, 300}, {830, 350}}, {{540, 300}, {740, 420}, {540, 420}}},
-                      FillCase{"radial_three_quarters", Image::Fill::radial, 0.75f, {{740, 300}, {740, 420}, {540, 420}}, {{540, 300}}},
-                      FillCase{"none_ignores_amount", Image::Fill::none, 0.1f, {{450, 270}, {830, 450}}, {}}),
+    ::testing::Values(
+        FillCase{"horizontal_half", Image::Fill::horizontal, 0.5f, {{450, 360}, {630, 300}}, {{650, 360}, {830, 420}}},
+        FillCase{"horizontal_empty", Image::Fill::horizontal, 0.0f, {}, {{450, 360}, {640, 360}}},
+        FillCase{"vertical_quarter", Image::Fill::vertical, 0.25f, {{640, 455}, {450, 420}}, {{640, 400}, {640, 270}}},
+        FillCase{"radial_quarter",
+                 Image::Fill::radial,
+                 0.25f,
+                 {{740, 300}, {830, 350}},
+                 {{540, 300}, {740, 420}, {540, 420}}},
+        FillCase{
+            "radial_three_quarters", Image::Fill::radial, 0.75f, {{740, 300}, {740, 420}, {540, 420}}, {{540, 300}}},
+        FillCase{"none_ignores_amount", Image::Fill::none, 0.1f, {{450, 270}, {830, 450}}, {}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // A text's glyphs land inside its rectangle (a dark screen, white text).
@@ -202,7 +207,8 @@ TEST_P(ScaleTest, ScalesAboutTheCentreWithTheChildren) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScaleTest,
                          ::testing::Values(ScaleCase{"unscaled", 1, 1, {440, 260, 400, 200}, {690, 335, 100, 50}},
                                            ScaleCase{"panel_doubled", 2, 1, {240, 160, 800, 400}, {740, 310, 200, 100}},
-                                           ScaleCase{"panel_halved", 0.5f, 1, {540, 310, 200, 100}, {665, 347.5f, 50, 25}},
+                                           ScaleCase{
+                                               "panel_halved", 0.5f, 1, {540, 310, 200, 100}, {665, 347.5f, 50, 25}},
                                            ScaleCase{"child_only", 1, 2, {440, 260, 400, 200}, {640, 310, 200, 100}},
                                            // Shrunk to nothing, as an animation may start it.
                                            ScaleCase{"none", 0, 1, {640, 360, 0, 0}, {640, 360, 0, 0}}),
@@ -237,8 +243,8 @@ TEST_F(RenderFixture, RawImageShowsItsPictureUpright) {
     auto picture = std::make_shared<Texture>();
     picture->width = 2;
     picture->height = 2;
-    picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255,   // top: red, green
-                     0, 0, 255, 255, 255, 255, 255, 255};  // bottom: blue, white
+    picture->rgba = {255, 0, 0,   255, 0,   255, 0,   255,   // top: red, green
+                     0,   0, 255, 255, 255, 255, 255, 255};  // bottom: blue, white
     add_ui(world, "CrossPromo", nullptr, {0.5f, 0.5f}, {}, {400, 400}).add<RawImage>().texture = picture;
     const render::Pixels p = frame();  // the picture covers 440..840 x 160..560
     EXPECT_TRUE(reddish(pixel(p, {460, 180})));

@@ -176,10 +176,11 @@ TEST_P(KeyTest, KeyEventsPressAndReleaseTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
-                         ::testing::Values(KeyCase{SDL_SCANCODE_ESCAPE, Key::escape}, KeyCase{SDL_SCANCODE_AC_BACK, Key::escape},
-                                           KeyCase{SDL_SCANCODE_P, Key::p}, KeyCase{SDL_SCANCODE_UP, Key::up},
-                                           KeyCase{SDL_SCANCODE_LEFT, Key::left}, KeyCase{SDL_SCANCODE_W, Key::w},
-                                           KeyCase{SDL_SCANCODE_D, Key::d}, KeyCase{SDL_SCANCODE_SPACE, Key::space},
+                         ::testing::Values(KeyCase{SDL_SCANCODE_ESCAPE, Key::escape},
+                                           KeyCase{SDL_SCANCODE_AC_BACK, Key::escape}, KeyCase{SDL_SCANCODE_P, Key::p},
+                                           KeyCase{SDL_SCANCODE_UP, Key::up}, KeyCase{SDL_SCANCODE_LEFT, Key::left},
+                                           KeyCase{SDL_SCANCODE_W, Key::w}, KeyCase{SDL_SCANCODE_D, Key::d},
+                                           KeyCase{SDL_SCANCODE_SPACE, Key::space},
                                            KeyCase{SDL_SCANCODE_RETURN, Key::enter}));
 
 TEST(KeyMap, OtherKeysAreNotTheGames) {

@@ -79,8 +79,8 @@ struct RenderFixture : ::testing::Test {
         render::Pixels p = window->read_pixels();
         if (const char* dir = std::getenv("CITYBUS_RENDER_TEST_DUMP")) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." +
-                               std::to_string(dumped_++) + ".png";
+            std::string name =
+                std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(dumped_++) + ".png";
             std::replace(name.begin(), name.end(), '/', '_');
             std::string error;
             if (!render::save_png(p, std::filesystem::path(dir) / name, error)) ADD_FAILURE() << error;

@@ -43,8 +43,7 @@ TEST_F(Loop, CarsStayOnTheirLanesAndKeepTheirGapsForAMinute) {
     const float speeds[] = {70, 30, 60, 45, 65, 35};
     std::vector<std::vector<TrafficCar*>> by_ring(2);
     for (std::size_t r = 0; r < rings.size(); ++r)
-        for (int i = 0; i < 6; ++i)
-            by_ring[r].push_back(&car_on(rings[r][0], 0, speeds[i]));
+        for (int i = 0; i < 6; ++i) by_ring[r].push_back(&car_on(rings[r][0], 0, speeds[i]));
     // Spread them out round each ring.
     for (std::size_t r = 0; r < rings.size(); ++r)
         for (int i = 0; i < 6; ++i) {
@@ -129,9 +128,9 @@ TEST_F(TrafficFixture, AJunctionTakesOneCarAtATimeAndNobodyGetsStuck) {
 
 struct BusPlace {
     const char* what;
-    Vec3 offset;   // from the car, in the car's frame (x right, z ahead)
-    float yaw;     // of the bus, relative to the car
-    float depth;   // half the bus's extent along the car's way
+    Vec3 offset;  // from the car, in the car's frame (x right, z ahead)
+    float yaw;    // of the bus, relative to the car
+    float depth;  // half the bus's extent along the car's way
     bool stops;
 };
 
@@ -173,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BusAhead,
 
 TEST_F(Loop, ACarPlacedByTheSceneFindsItsLaneAndDrivesItsWay) {
     TrafficCar& car = *car_object("Placed").get<TrafficCar>();
-    car.object().set_position({40, 0, -1.2f});      // near the lane along +X, a little off it
+    car.object().set_position({40, 0, -1.2f});         // near the lane along +X, a little off it
     car.object().set_rotation(Quat::euler(0, 90, 0));  // facing +X
     frames(1);
     EXPECT_EQ(car.lane, 0);

@@ -36,16 +36,15 @@ TEST_P(LaneLayouts, EveryLaneLeadsOnAndJoinsTheNextEndToStart) {
     EXPECT_EQ(static_cast<int>(junction_ids.size()), c.junctions);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LaneLayouts,
-    ::testing::Values(
-        // 4 roads: 8 lanes, and at each of the 4 bends one lane each way.
-        Layout{"loop", road_loop({{0, 0, 0}, {100, 0, 0}, {100, 0, 60}, {0, 0, 60}}), 8 + 8, 0},
-        // 7 roads; 4 bends of 2 ways, 2 T-junctions of 3 x 2 ways.
-        Layout{"grid", road_grid({0, 0, 0}, 2, 1, 60), 14 + 8 + 12, 2},
-        // One road: each end turns back.
-        Layout{"dead_end", {RoadSegment{{0, 0, 0}, {50, 0, 0}}}, 2 + 2, 0}),
-    [](const auto& param_info) { return std::string(param_info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, LaneLayouts,
+                         ::testing::Values(
+                             // 4 roads: 8 lanes, and at each of the 4 bends one lane each way.
+                             Layout{"loop", road_loop({{0, 0, 0}, {100, 0, 0}, {100, 0, 60}, {0, 0, 60}}), 8 + 8, 0},
+                             // 7 roads; 4 bends of 2 ways, 2 T-junctions of 3 x 2 ways.
+                             Layout{"grid", road_grid({0, 0, 0}, 2, 1, 60), 14 + 8 + 12, 2},
+                             // One road: each end turns back.
+                             Layout{"dead_end", {RoadSegment{{0, 0, 0}, {50, 0, 0}}}, 2 + 2, 0}),
+                         [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(TrafficFixture, RoadLanesKeepToTheRightOfTheCentreLine) {
     LaneGraph& g = roads({RoadSegment{{0, 0, 0}, {0, 0, 100}}});

@@ -67,7 +67,8 @@ TEST(Eases, BackOvershootsAndElasticSwingsPastTheEnd) {
     EXPECT_LT(ease_fraction(Ease::in_back, 0.3f), 0.0f);
     EXPECT_GT(ease_fraction(Ease::out_back, 0.7f), 1.0f);
     float highest = 0;
-    for (int i = 1; i < 100; ++i) highest = std::max(highest, ease_fraction(Ease::out_elastic, static_cast<float>(i) / 100));
+    for (int i = 1; i < 100; ++i)
+        highest = std::max(highest, ease_fraction(Ease::out_elastic, static_cast<float>(i) / 100));
     EXPECT_GT(highest, 1.0f);
 }
 

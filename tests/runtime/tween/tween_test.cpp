@@ -139,7 +139,8 @@ TEST_F(TweenFixture, ATweenWhoseTargetIsDestroyedEndsQuietly) {
     auto& image = o.add<Image>();
     int completions = 0;
     const TweenHandle scale = service.uniform_scale(o, 3, 0.2f, {Ease::linear, false, [&] { ++completions; }});
-    const TweenHandle colour = service.color(image, Color{0, 0, 0, 0}, 0.2f, {Ease::linear, false, [&] { ++completions; }});
+    const TweenHandle colour =
+        service.color(image, Color{0, 0, 0, 0}, 0.2f, {Ease::linear, false, [&] { ++completions; }});
     frames(2);
     world.destroy(o);
     frames(20);
@@ -153,10 +154,12 @@ TEST_F(TweenFixture, ACallbackCanChainTheNextTweenWhichStartsWithTheNextFrame) {
     Object& o = element();
     o.set_local_scale({1, 1, 1});
     std::vector<std::uint64_t> at;  // frame of each completion
-    service.uniform_scale(o, 2, 0.1f, {Ease::linear, false, [&] {
-        at.push_back(world.frame_count());
-        service.uniform_scale(o, 1, 0.1f, {Ease::linear, false, [&] { at.push_back(world.frame_count()); }});
-    }});
+    service.uniform_scale(
+        o, 2, 0.1f,
+        {Ease::linear, false, [&] {
+             at.push_back(world.frame_count());
+             service.uniform_scale(o, 1, 0.1f, {Ease::linear, false, [&] { at.push_back(world.frame_count()); }});
+         }});
     frames(5);
     ASSERT_EQ(at.size(), 1u);
     EXPECT_EQ(o.local_scale().x, 2);
