@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CITYBUS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 run() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@"
