@@ -2,7 +2,7 @@
 # Installs every Debian 12 package the build, the tests and the playable build need.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libstb-dev libcli11-dev libglm-dev
   libbullet-dev librecast-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
