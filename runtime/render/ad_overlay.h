@@ -9,7 +9,7 @@
 
 #include "platform/core.h"
 #include "runtime/ads/test_ad_networks.h"
-#include "runtime/render/layout.h"
+#include "runtime/interface/layout.h"
 
 struct ImDrawList;
 struct ImFont;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/core.h"
-#include "runtime/render/layout.h"
-#include "runtime/render/view.h"
+#include "runtime/interface/layout.h"
+#include "runtime/interface/view.h"
 
 struct ImDrawList;
 

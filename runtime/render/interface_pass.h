@@ -1,5 +1,5 @@
 // Draws the interface widgets of the world's active objects with Dear ImGui's draw lists, in the
-// layout's drawing order (runtime/render/layout.h). Reads the world only.
+// layout's drawing order (runtime/interface/layout.h). Reads the world only.
 //
 //   Image     its colour (times its material's colour, when it has one) over the rectangle, or the
 //             material's picture, or the render target its sprite names (the minimap); a sprite
@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/core.h"
-#include "runtime/render/layout.h"
+#include "runtime/interface/layout.h"
 
 struct ImDrawList;
 struct ImFont;

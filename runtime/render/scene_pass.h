@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "platform/core.h"
-#include "runtime/render/view.h"
+#include "runtime/interface/view.h"
 
 namespace cb::render {
 

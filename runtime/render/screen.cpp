@@ -11,13 +11,13 @@
 
 #include "platform/ui.h"
 #include "runtime/core/world_state.h"
+#include "runtime/interface/view.h"
 #include "runtime/render/ad_overlay.h"
 #include "runtime/render/camera_pictures.h"
 #include "runtime/render/gl.h"
 #include "runtime/render/interface_pass.h"
 #include "runtime/render/sdl_keys.h"
 #include "runtime/render/textures.h"
-#include "runtime/render/view.h"
 
 namespace cb::render {
 

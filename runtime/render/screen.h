@@ -19,8 +19,8 @@
 
 #include "platform/core.h"
 #include "platform/log.h"
-#include "runtime/render/layout.h"
-#include "runtime/render/pointer.h"
+#include "runtime/interface/layout.h"
+#include "runtime/interface/pointer.h"
 #include "runtime/render/scene_pass.h"
 #include "runtime/render/window.h"
 

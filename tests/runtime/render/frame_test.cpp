@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render_fixture.h"
-#include "runtime/render/view.h"
+#include "runtime/interface/view.h"
 
 namespace cb::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/vehicle.h"
 #include "render_fixture.h"
 #include "runtime/core/world_state.h"
-#include "runtime/render/pointer.h"
+#include "runtime/interface/pointer.h"
 #include "runtime/render/sdl_keys.h"
 
 namespace cb::test {

@@ -19,7 +19,7 @@
 
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "runtime/render/layout.h"
+#include "runtime/interface/layout.h"
 #include "runtime/render/screen.h"
 #include "runtime/render/window.h"
 #include "support/test_log.h"

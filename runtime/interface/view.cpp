@@ -1,4 +1,4 @@
-#include "runtime/render/view.h"
+#include "runtime/interface/view.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "runtime/render/pointer.h"
+#include "runtime/interface/pointer.h"
 
 #include "platform/input.h"
 #include "runtime/core/world_state.h"

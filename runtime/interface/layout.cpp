@@ -1,4 +1,4 @@
-#include "runtime/render/layout.h"
+#include "runtime/interface/layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 
 #include "platform/core.h"
 #include "platform/ui.h"
-#include "runtime/render/layout.h"
+#include "runtime/interface/layout.h"
 
 namespace cb::render {
 
