@@ -84,7 +84,7 @@ Engine::Engine(EngineOptions options)
     // The runtime's systems, in the order their frame hooks run.
     install_physics(*world_);
     install_vehicle(*world_);
-    install_navigation(*world_);
+    install_navigation(*world_, {}, options_.data_dir / "cache");
     install_traffic(*world_);
     install_tweens(*world_);
     install_test_ad_networks(*world_, inventory);

@@ -1,6 +1,7 @@
 // Recast build of the walkable boxes into one Detour tile, and the path queries over it.
 #include "runtime/navigation/nav_mesh.h"
 
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -219,7 +220,29 @@ std::unique_ptr<NavMesh> NavMesh::build(const BuildInput& input, BuildSettings s
         return nullptr;
     }
 
+    return from_detour_data(data, size, pmesh->npolys, cfg.cs, error);
+}
+
+std::unique_ptr<NavMesh> NavMesh::from_tile(const std::vector<unsigned char>& tile, int polygons, float cell_size,
+                                            std::string& error) {
+    error.clear();
+    if (tile.empty()) {
+        error = "the Detour tile is empty";
+        return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+    if (!data) {
+        error = "no memory for the Detour tile";
+        return nullptr;
+    }
+    std::copy(tile.begin(), tile.end(), data);
+    return from_detour_data(data, static_cast<int>(tile.size()), polygons, cell_size, error);
+}
+
+std::unique_ptr<NavMesh> NavMesh::from_detour_data(unsigned char* data, int size, int polygons, float cell_size,
+                                                   std::string& error) {
     std::unique_ptr<NavMesh> out(new NavMesh());
+    out->tile_.assign(data, data + size);
     out->mesh_ = dtAllocNavMesh();
     if (!out->mesh_ || dtStatusFailed(out->mesh_->init(data, size, DT_TILE_FREE_DATA))) {
         dtFree(data);  // the mesh takes the tile's data only when it succeeds
@@ -233,8 +256,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const BuildInput& input, BuildSettings s
     }
     out->filter_ = std::make_unique<dtQueryFilter>();
     out->filter_->setIncludeFlags(kWalkFlag);
-    out->polygons_ = pmesh->npolys;
-    out->cell_size_ = cfg.cs;
+    out->polygons_ = polygons;
+    out->cell_size_ = cell_size;
     return out;
 }
 

@@ -52,6 +52,10 @@ public:
     // Builds the mesh; on failure returns null and says why in `error`. No walkable input gives
     // null with an empty error.
     static std::unique_ptr<NavMesh> build(const BuildInput& input, BuildSettings settings, std::string& error);
+    // The mesh from the Detour tile a build made (`tile_data()`), as built; null with the reason
+    // in `error` when Detour refuses the data.
+    static std::unique_ptr<NavMesh> from_tile(const std::vector<unsigned char>& tile, int polygons, float cell_size,
+                                              std::string& error);
 
     // The nearest point on the mesh within `half_extents` of `p`.
     [[nodiscard]] std::optional<NearestPoint> nearest(Vec3 p, Vec3 half_extents) const;
@@ -67,9 +71,15 @@ public:
     [[nodiscard]] const dtQueryFilter& filter() const { return *filter_; }
     [[nodiscard]] int polygon_count() const { return polygons_; }
     [[nodiscard]] float cell_size() const { return cell_size_; }
+    // The Detour tile the mesh was made from, byte for byte (what a cache keeps).
+    [[nodiscard]] const std::vector<unsigned char>& tile_data() const { return tile_; }
 
 private:
     NavMesh() = default;
+    // Takes the tile (allocated with dtAlloc) on success and frees it on failure.
+    static std::unique_ptr<NavMesh> from_detour_data(unsigned char* data, int size, int polygons, float cell_size,
+                                                     std::string& error);
+    std::vector<unsigned char> tile_;
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;

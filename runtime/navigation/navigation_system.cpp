@@ -10,7 +10,8 @@ namespace cb {
 
 namespace nav {
 
-NavigationSystem::NavigationSystem(World& world, BuildSettings settings) : world_(world), settings_(settings) {
+NavigationSystem::NavigationSystem(World& world, BuildSettings settings, std::filesystem::path cache_dir)
+    : world_(world), settings_(settings), cache_(std::move(cache_dir)) {
     // Whatever the world already holds; agents keep what they were asked before.
     for (Object* o : world.objects())
         for (const auto& c : o->components()) {
@@ -51,9 +52,17 @@ bool NavigationSystem::bake() {
     dirty_ = false;
     ++generation_;  // every corridor refers to the old mesh's polygons
     mesh_.reset();
+    const BuildInput input = gather_surfaces(world_);
+    if (input.walkable.empty()) return false;  // nothing to walk on: no mesh, and nothing to say
+    std::string problem;
+    mesh_ = cache_.load(input, settings_, problem);
+    if (!problem.empty()) world_.log().warning("Navigation mesh cache: " + problem + "; baked afresh");
+    if (mesh_) return true;
     std::string error;
-    mesh_ = NavMesh::build(gather_surfaces(world_), settings_, error);
+    mesh_ = NavMesh::build(input, settings_, error);
     if (!error.empty()) world_.log().error("Navigation mesh could not be built: " + error);
+    if (mesh_ && !cache_.store(input, settings_, *mesh_, problem))
+        world_.log().warning("Navigation mesh cache: " + problem);
     return mesh_ != nullptr;
 }
 
@@ -83,9 +92,9 @@ nav::NavigationSystem& require(World& world) {
 }
 }  // namespace
 
-void install_navigation(World& world, const nav::BuildSettings& settings) {
+void install_navigation(World& world, const nav::BuildSettings& settings, const std::filesystem::path& cache_dir) {
     if (system_of(world)) return;
-    runtime::internals(world).add_system(std::make_unique<nav::NavigationSystem>(world, settings));
+    runtime::internals(world).add_system(std::make_unique<nav::NavigationSystem>(world, settings, cache_dir));
 }
 
 bool bake_navigation(World& world) { return require(world).bake(); }

@@ -7,6 +7,7 @@
 
 #include "platform/navigation.h"
 #include "runtime/core/world_state.h"
+#include "runtime/navigation/nav_cache.h"
 #include "runtime/navigation/nav_mesh.h"
 
 class dtPathCorridor;
@@ -36,7 +37,7 @@ struct AgentSlot {
 
 class NavigationSystem : public detail::System, public detail::NavPlanner {
 public:
-    NavigationSystem(World& world, BuildSettings settings);
+    NavigationSystem(World& world, BuildSettings settings, std::filesystem::path cache_dir = {});
     ~NavigationSystem() override;
 
     void component_added(Component& c) override;
@@ -63,6 +64,7 @@ private:
 
     World& world_;
     BuildSettings settings_;
+    NavCache cache_;
     std::unique_ptr<NavMesh> mesh_;
     bool dirty_ = false;
     unsigned generation_ = 0;
