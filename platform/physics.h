@@ -76,6 +76,9 @@ class BoxCollider : public Collider {
 public:
     Vec3 center{};       // in the object's local space
     Vec3 size{1, 1, 1};  // in the object's local space (scaled by the object's scale)
+    // Friction of a static box against what slides along it; a contact uses the product of both
+    // sides' values (a body's own is 0.5). Low on walls, so that a bus that scrapes one slides on.
+    float friction = 0.5f;
     [[nodiscard]] Vec3 world_center() const override;
 };
 

@@ -1,6 +1,8 @@
 #include "scenes/city.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -11,6 +13,10 @@ namespace citybus::scenes {
 using cb::Vec3;
 
 namespace {
+
+constexpr float kBorderHeight = 1.6f;     // metres: above the bus's bumper, below its windows
+constexpr float kBorderThickness = 2.0f;  // more than a step of a bus at its top speed
+constexpr float kWallFriction = 0.1f;     // walls and buildings: a scraping bus slides along
 
 // A deterministic height per block, so the skyline does not take draws from the game's generator.
 float building_height(int column, int row) {
@@ -102,10 +108,29 @@ City build_city(cb::World& w, const CityPlan& plan) {
             cb::Object& b = box(w, root, "Building", middle, {footprint, h, footprint}, {0.6f, 0.58f, 0.55f, 1});
             auto& solid = b.add<cb::BoxCollider>();
             solid.size = {footprint, h, footprint};
+            solid.friction = kWallFriction;
             auto& cut = b.add<cb::NavSurface>();
             cut.size = {footprint, h, footprint};
             cut.walkable = false;
         }
+
+    // The border: a kerb and a wall round the edge of the ground, which no bus drives through.
+    const cb::Color concrete{0.55f, 0.55f, 0.52f, 1};
+    const float half_w = width * 0.5f - kBorderThickness * 0.5f;
+    const float half_d = depth * 0.5f - kBorderThickness * 0.5f;
+    const Vec3 rise{0, kBorderHeight * 0.5f, 0};
+    const std::array<std::pair<Vec3, Vec3>, 4> sides{{
+        {centre + rise + Vec3{0, 0, -half_d}, {width, kBorderHeight, kBorderThickness}},
+        {centre + rise + Vec3{0, 0, half_d}, {width, kBorderHeight, kBorderThickness}},
+        {centre + rise + Vec3{-half_w, 0, 0}, {kBorderThickness, kBorderHeight, depth}},
+        {centre + rise + Vec3{half_w, 0, 0}, {kBorderThickness, kBorderHeight, depth}},
+    }};
+    for (const auto& [at, size] : sides) {
+        cb::Object& wall = box(w, root, "BorderWall", at, size, concrete);
+        auto& solid = wall.add<cb::BoxCollider>();
+        solid.size = size;
+        solid.friction = kWallFriction;
+    }
 
     // Traffic lanes over the road grid.
     city.roads = cb::road_grid(plan.origin, plan.columns, plan.rows, plan.block);

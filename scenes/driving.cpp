@@ -10,6 +10,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
+#include "scenes/bus_rescue.h"
 #include "scenes/interface.h"
 #include "world/LightBehaviorAuto.h"
 #include "world/MapFollowPlayer.h"
@@ -156,6 +157,13 @@ void build_minimap(cb::World& w, cb::Object* hud) {
 
     cb::Object& frame = ui::panel(w, "MinimapFrame", hud, {{-110, -130}, {200, 200}, {1, 1}}, colour::bar, true);
     ui::image(w, "Minimap", &frame, {{0, 0}, {188, 188}}, cb::Color::white(), "minimap");
+}
+
+void build_rescue(cb::World& w, const City& city, cb::Object* hud) {
+    auto& rescue = w.create("BusRescue").add<bus_rescue>();
+    rescue.lanes = city.lanes;
+    ui::button(w, "RescueBtn", hud, {{-110, -262}, {200, 48}, {1, 1}}, "BACK ON ROAD", colour::quiet, 20)
+        .bind(rescue, "Rescue");
 }
 
 cb::Object& build_traffic(cb::World& w, const City& city, int max_cars, Vec3 at) {

@@ -54,6 +54,10 @@ void add_engine_sound(cb::World& world, cb::Object& bus, cb::VehicleController& 
 // the screen, and the map marker that turns with the bus.
 void build_minimap(cb::World& world, cb::Object* hud);
 
+// The way out for a stuck bus: "BusRescue" over the city's lanes, and its button "RescueBtn"
+// under the minimap on `hud`.
+void build_rescue(cb::World& world, const City& city, cb::Object* hud);
+
 // The traffic spawner "TrafficSpawner" and its car templates (inactive, tagged "TrafficCar",
 // kinematic bodies with a box). Returns the spawner's object.
 cb::Object& build_traffic(cb::World& world, const City& city, int max_cars, cb::Vec3 at);

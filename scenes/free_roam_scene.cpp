@@ -36,7 +36,7 @@ constexpr std::array<StartSpot, 4> kStarts{{{1, 0.4f}, {12, 0.5f}, {27, 0.4f}, {
 // Where the keys lie: on the roads, so that every one can be driven through.
 constexpr std::array<StartSpot, 6> kKeys{{{3, 0.5f}, {9, 0.5f}, {16, 0.5f}, {22, 0.5f}, {30, 0.5f}, {38, 0.5f}}};
 
-void build_hud(cb::World& w, FreeRoamController& c) {
+cb::Object& build_hud(cb::World& w, FreeRoamController& c) {
     cb::Object& hud = ui::element(w, "HUD", nullptr, ui::kFullScreen);
     cb::Object& top = ui::panel(w, "TopBar", &hud, {{0, -30}, {560, 56}, {0.5f, 1}}, colour::bar, true);
     c.timerText = &ui::text(w, "timerText", &top, {{-130, 0}, {260, 48}}, "Time: 03:00", 30);
@@ -51,6 +51,7 @@ void build_hud(cb::World& w, FreeRoamController& c) {
     ui::button(w, "Restart", &card, {{0, -30}, {320, 70}}, "RESTART").bind(c, "Button_Click");
     ui::button(w, "Home", &card, {{0, -120}, {320, 70}}, "HOME", colour::stop).bind(c, "Button_Click");
     c.pausPanel = &pause;
+    return hud;
 }
 
 // The mesh-painting example: while P is held, cones and shrubs are scattered where the pointer
@@ -114,7 +115,7 @@ void build_free_roam(cb::World& w) {
 
     const DrivingControls controls = build_driving_controls(w);
     build_chase_camera(w, controls.root);
-    build_hud(w, controller);
+    build_rescue(w, city, &build_hud(w, controller));
     cb::Object& traffic = build_traffic(w, city, kTrafficCars, city.junction(2, 2));
     traffic.add<ride_on_player>();
     build_scenery(w, city);

@@ -60,6 +60,7 @@ void build_mission(cb::World& w, const MissionOptions& options) {
     const DrivingControls controls = build_driving_controls(w);
     const MissionHud hud = build_mission_hud(w, mission);
     build_minimap(w, hud.root);
+    build_rescue(w, city, hud.root);
     build_chase_camera(w, controls.root);
 
     cb::Object& guide = build_route_guide(w);

@@ -461,6 +461,7 @@ struct PhysicsSystem::Impl {
             int flags = btCollisionObject::CF_STATIC_OBJECT;
             if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             c.object->setCollisionFlags(flags);
+            c.object->setFriction(c.comp->friction);
             c.object->setWorldTransform(bt::pose(position, rotation));
             c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
             dyn.addCollisionObject(c.object.get());
