@@ -140,6 +140,13 @@ int run_play(const PlayOptions& options, std::ostream& err) {
         }
     }
 
+    // A refusal comes before the data directory is touched (scenes added by a test are known
+    // only once registered, below).
+    if (!options.extra_scenes && !citybus::scenes::is_scene_name(options.scene)) {
+        err << "citybus play: no scene named \"" << options.scene << "\"\n";
+        return 2;
+    }
+
     cb::runtime::EngineOptions eo;
     eo.data_dir = options.data_dir.empty() ? cb::runtime::default_data_dir() : options.data_dir;
     eo.seed = options.seed;

@@ -1,6 +1,8 @@
 #include "app/script.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace citybus::app {
@@ -11,24 +13,36 @@ struct Shape {
     const char* name;
     int min_args;
     int max_args;
-    const char* kinds;  // per argument: 's' word, 'n' non-negative number, 'i' integer, 'b' true/false
+    // per argument: 's' word, 'n' seconds or litres (finite, 0 to kLargestAmount), 'c' a count of
+    // frames (0 to the 32-bit maximum), 'i' a 32-bit integer, 'b' true/false
+    const char* kinds;
 };
 
+// Far beyond any run (eleven days of game), yet small enough that its frames at the highest
+// frame rate fit an int.
+constexpr double kLargestAmount = 1e6;
+
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1, "n"},        {"frames", 1, 1, "i"},      {"click", 1, 1, "s"},      {"call", 2, 3, "ssi"},
+    {"wait", 1, 1, "n"},        {"frames", 1, 1, "c"},      {"click", 1, 1, "s"},      {"call", 2, 3, "ssi"},
     {"key", 1, 1, "s"},         {"hold", 2, 2, "sn"},       {"drive-to", 1, 1, "s"},   {"place-bus", 1, 1, "s"},
     {"set-remote", 2, 2, "ss"}, {"set-network", 1, 1, "s"}, {"ad-ready", 3, 3, "ssb"}, {"set-fuel", 1, 1, "n"},
     {"dump", 0, 0, ""},
 };
 
-bool is_number(const std::string& s, bool allow_fraction, bool allow_negative) {
-    if (s.empty()) return false;
+// A decimal amount, finite and within [0, kLargestAmount] ("inf", "nan" and "1e400" are not).
+bool is_amount(const std::string& s) {
     double d = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (ec != std::errc{} || p != s.data() + s.size()) return false;
-    if (!allow_negative && d < 0) return false;
-    if (!allow_fraction && s.find_first_of(".eE") != std::string::npos) return false;
-    return true;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    return !s.empty() && ec == std::errc{} && p == s.data() + s.size() && std::isfinite(d) && d >= 0 &&
+           d <= kLargestAmount;
+}
+
+// A whole decimal number within [low, high], written without a sign, fraction or exponent
+// other than a leading '-' where negatives are allowed.
+bool is_integer(const std::string& s, long long low, long long high) {
+    long long v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && ec == std::errc{} && p == s.data() + s.size() && v >= low && v <= high;
 }
 
 }  // namespace
@@ -60,13 +74,25 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(const std::st
         for (int i = 0; i < n; ++i) {
             const char kind = shape->kinds[i];
             const std::string& a = cmd.args[static_cast<std::size_t>(i)];
+            constexpr long long kIntMax = std::numeric_limits<int>::max();
             bool ok = true;
-            if (kind == 'n') ok = is_number(a, true, false);
-            if (kind == 'i') ok = is_number(a, false, cmd.name == "call");
-            if (kind == 'b') ok = a == "true" || a == "false";
+            const char* wanted = "";
+            if (kind == 'n') {
+                ok = is_amount(a);
+                wanted = "a finite number from 0 to 1000000";
+            } else if (kind == 'c') {
+                ok = is_integer(a, 0, kIntMax);
+                wanted = "a whole number from 0 to 2147483647";
+            } else if (kind == 'i') {
+                ok = is_integer(a, std::numeric_limits<int>::min(), kIntMax);
+                wanted = "a 32-bit whole number";
+            } else if (kind == 'b') {
+                ok = a == "true" || a == "false";
+                wanted = "true or false";
+            }
             if (!ok)
                 return ScriptError{line_no, "argument " + std::to_string(i + 1) + " of \"" + cmd.name +
-                                                "\" is not valid: \"" + a + "\""};
+                                                "\" is not valid: \"" + a + "\" (" + wanted + ")"};
         }
         out.push_back(std::move(cmd));
     }

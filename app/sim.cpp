@@ -45,7 +45,9 @@ void SimOutput::line(const char* type, json fields) {
     j["t"] = static_cast<double>(engine_.world().real_clock_us()) / 1e6;
     j["type"] = type;
     for (auto& [k, v] : fields.items()) j[k] = v;
-    out_ << j.dump() << '\n';
+    // Texts come from outside (the store, scripts, downloads) and may hold bytes that are not
+    // UTF-8: those are shown as U+FFFD rather than ending the run.
+    out_ << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
     out_.flush();
 }
 
@@ -71,15 +73,18 @@ void SimOutput::state() {
 }
 
 int run_sim(const SimOptions& options, std::ostream& out) {
+    // Every refusal comes before the data directory is touched.
     std::string script_text;
     if (options.script) {
-        std::ifstream in(*options.script);
-        if (!in) {
+        std::error_code ec;
+        std::ifstream in;
+        if (!std::filesystem::is_directory(*options.script, ec)) in.open(*options.script, std::ios::binary);
+        std::stringstream ss;
+        if (in.is_open()) ss << in.rdbuf();
+        if (!in.is_open() || in.bad()) {
             std::cerr << "citybus sim: cannot read the script " << options.script->string() << '\n';
             return 2;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
         script_text = ss.str();
     }
     auto parsed = parse_script(script_text);
@@ -88,6 +93,10 @@ int run_sim(const SimOptions& options, std::ostream& out) {
         return 2;
     }
     const auto& commands = std::get<std::vector<ScriptCommand>>(parsed);
+    if (!citybus::scenes::is_scene_name(options.scene)) {
+        std::cerr << "citybus sim: no scene named \"" << options.scene << "\"\n";
+        return 2;
+    }
 
     cb::runtime::EngineOptions eo;
     eo.data_dir = options.data_dir;

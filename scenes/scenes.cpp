@@ -19,4 +19,10 @@ void register_all(cb::World& world) {
     });
 }
 
+bool is_scene_name(std::string_view name) {
+    for (std::string_view known : {kSplash, kMainMenu, kMission, kFreeRoam, kLevelSeries, kSandbox})
+        if (name == known) return true;
+    return false;
+}
+
 }  // namespace citybus::scenes

@@ -48,6 +48,67 @@ TEST_F(BadInput, AScriptLineItCannotReadEndsBeforeTheGameStarts) {
     expect_store_unchanged();
 }
 
+TEST_F(BadInput, NumbersOutOfRangeOrNotFiniteAreScriptErrorsFoundBeforeAnythingRuns) {
+    const std::filesystem::path fresh = sim.data_dir() / "fresh";
+    const std::vector<std::string> scripts{
+        "frames 99999999999999999999\n",
+        "frames 2147483648\n",
+        "wait 1\ncall Menu_Manager Level 4294967296\n",
+        "call Menu_Manager Level -2147483649\n",
+        "wait inf\n",
+        "wait nan\n",
+        "wait -inf\n",
+        "wait 1e400\n",
+        "hold up nan\n",
+        "hold up 1e7\n",
+        "set-fuel inf\n",
+        "frames 1.5\n",
+    };
+    for (const std::string& script : scripts) {
+        const SimResult r = sim.run(script, {"--data-dir", fresh.string()});
+        EXPECT_EQ(r.exit_code, 2) << script << r.dump();
+        EXPECT_TRUE(mentions(r, script.starts_with("wait 1\n") ? "line 2" : "line 1")) << script << r.dump();
+        EXPECT_TRUE(r.of_type("scene").empty()) << script << r.dump();
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << script << "the data directory is not touched";
+    }
+    // The largest numbers still accepted run as numbers.
+    const SimResult edge = sim.run("frames 0\nwait 0\ncall Menu_Manager NoSuchOperation 2147483647\n");
+    EXPECT_EQ(edge.exit_code, 1) << edge.dump();
+    EXPECT_TRUE(mentions(edge, "NoSuchOperation")) << edge.dump();
+}
+
+TEST_F(BadInput, RefusedArgumentsLeaveTheDataDirectoryUntouched) {
+    const Sim other;  // its data directory does not exist yet
+    const std::filesystem::path folder = other.data_dir() / "a-folder";
+    std::filesystem::create_directories(folder);
+    const SimResult as_script = other.run_tool("sim", {"--script", folder.string()});
+    EXPECT_EQ(as_script.exit_code, 2) << as_script.dump();
+    EXPECT_TRUE(mentions(as_script, "a-folder")) << as_script.dump();
+    EXPECT_FALSE(std::filesystem::exists(other.data_dir() / "data"));
+
+    const std::filesystem::path fresh = sim.data_dir() / "fresh";
+    const SimResult scene = sim.run("wait 1\n", {"--data-dir", fresh.string(), "--scene", "NoSuchScene"});
+    EXPECT_EQ(scene.exit_code, 2) << scene.dump();
+    EXPECT_TRUE(mentions(scene, "NoSuchScene")) << scene.dump();
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+TEST_F(BadInput, BytesThatAreNotUtf8AreShownReplacedAndNeverEndARun) {
+    const std::string bad = "caf\xe9 \xff\xfe end";
+    ASSERT_EQ(sim.run_tool("prefs", {"set", "Nickname", bad, "--string"}).exit_code, 0);
+    for (int run = 0; run < 2; ++run) {
+        const SimResult r = sim.run("wait 1\ndump\n");
+        ASSERT_EQ(r.exit_code, 0) << r.dump();
+        EXPECT_EQ(r.final_state()["prefs"]["Nickname"], "caf\uFFFD \uFFFD\uFFFD end") << r.dump();
+    }
+    // A button name from the script comes back in the error line, replaced the same way.
+    const SimResult click = sim.run("wait 1\nclick Bus\xc3\n");
+    EXPECT_EQ(click.exit_code, 1) << click.dump();
+    EXPECT_TRUE(mentions(click, "Bus\uFFFD")) << click.dump();
+    // The store still holds the bytes as written.
+    EXPECT_EQ(sim.run_tool("prefs", {"get", "Nickname"}).text, bad + "\n");
+}
+
 TEST_F(BadInput, ACommandThatFailsEndsTheRunWithItsLine) {
     const SimResult r = sim.run("wait 1\nclick NoSuchButton\nwait 5\n");
     EXPECT_EQ(r.exit_code, 1) << r.dump();
