@@ -1,0 +1,266 @@
+// Mirroring: the components become Bullet bodies and collision objects, and dynamic poses and
+// every velocity come back after a step.
+#include "runtime/physics/physics_records.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace cb::runtime {
+
+using bt::from_bt;
+using bt::to_bt;
+using namespace physics_detail;
+
+namespace {
+
+// An object's frame expressed in an ancestor's local space (before the ancestor's own scale),
+// from the local transforms alone, so that it does not change while the ancestor moves.
+struct Frame {
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale = Vec3::one();
+};
+Frame frame_in(const Object& ancestor, const Object& o) {
+    if (&o == &ancestor || !o.parent()) return {};
+    const Frame p = frame_in(ancestor, *o.parent());
+    return {p.position + p.rotation * cb::scale(p.scale, o.local_position()), p.rotation * o.local_rotation(),
+            cb::scale(p.scale, o.local_scale())};
+}
+
+}  // namespace
+
+void PhysicsSystem::Impl::sync() {
+    for (auto& b : bodies) {
+        b->want_live = b->comp->active_and_enabled();
+        b->want_parts.clear();
+    }
+    for (auto& c : colliders) {
+        c->want_live = c->comp->active_and_enabled();
+        c->want_owner = c->want_live ? owner_of(c->comp->object()) : nullptr;
+        if (c->want_live && !c->comp->trigger && c->want_owner) c->want_owner->want_parts.push_back(c.get());
+    }
+    // Colliders that leave the simulation, or change what they are, go out first.
+    for (auto& c : colliders) {
+        if (!c->in_world) continue;
+        if (!c->want_live || c->trigger != c->comp->trigger) {
+            take_out(*c, true);
+        } else if (c->owner != c->want_owner) {
+            take_out(*c, false);  // the same collider on another body: contacts carry on
+        }
+    }
+    for (auto& b : bodies) sync_body(*b);
+    for (auto& c : colliders)
+        if (c->want_live && (c->comp->trigger || !c->want_owner)) sync_own_object(*c);
+}
+
+void PhysicsSystem::Impl::sync_body(BodyRec& b) {
+    Rigidbody& rb = *b.comp;
+    if (!b.want_live) {
+        if (b.in_world) {
+            dyn.removeRigidBody(b.body.get());
+            b.in_world = false;
+            for (ColliderRec* part : b.parts)
+                if (part) {
+                    part->in_world = false;
+                    part->owner = nullptr;
+                    part->child_index = -1;
+                }
+            b.parts.clear();
+        }
+        return;
+    }
+    Object& o = rb.object();
+    const Vec3 lossy = o.lossy_scale();
+    std::vector<BodyRec::Part> parts;
+    parts.reserve(b.want_parts.size());
+    for (ColliderRec* c : b.want_parts) {
+        const Frame f = frame_in(o, c->comp->object());
+        const Vec3 centre = f.position + f.rotation * cb::scale(f.scale, c->comp->center);
+        parts.push_back({c->seq, cb::scale(half_extents(cb::scale(f.scale, c->comp->size)), abs3(lossy)),
+                         cb::scale(centre - rb.center_of_mass, lossy), f.rotation});
+    }
+    const float mass = std::max(rb.mass, 0.001f);
+    const bool changed = !b.in_world || b.force_rebuild || parts != b.built || mass != b.mass ||
+                         rb.kinematic != b.kinematic || rb.use_gravity != b.gravity || rb.center_of_mass != b.com;
+    const Vec3 position = o.position();
+    const Quat rotation = o.rotation();
+    if (!finite(position) || !finite(rotation) || !finite(lossy)) {
+        if (!b.warned)
+            world.log().warning("Rigidbody on \"" + o.name() + "\" has a non-finite pose; it stays where it was");
+        b.warned = true;
+        return;
+    }
+    const btTransform pose = bt::pose(o.transform_point(rb.center_of_mass), rotation);
+    if (changed) {
+        rebuild_body(b, std::move(parts), mass, pose);
+    } else if (rb.kinematic) {
+        b.body->setWorldTransform(pose);
+        if (position != b.written_position || rotation != b.written_rotation) dyn.updateSingleAabb(b.body.get());
+    } else if (position != b.written_position || rotation != b.written_rotation) {
+        // Moved by its transform: a teleport that keeps the velocity.
+        b.body->setWorldTransform(pose);
+        b.body->setInterpolationWorldTransform(pose);
+        dyn.updateSingleAabb(b.body.get());
+    }
+    b.written_position = position;
+    b.written_rotation = rotation;
+    b.body->setDamping(std::max(rb.linear_damping, 0.0f), std::max(rb.angular_damping, 0.0f));
+    if (!rb.kinematic) {
+        if (rb.velocity_dirty_) {
+            b.body->setLinearVelocity(to_bt(rb.velocity_));
+            b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
+        }
+        if (rb.pending_force_ != Vec3::zero()) b.body->applyCentralForce(to_bt(rb.pending_force_));
+    }
+    rb.velocity_dirty_ = false;
+    rb.pending_force_ = {};
+}
+
+void PhysicsSystem::Impl::rebuild_body(BodyRec& b, std::vector<BodyRec::Part> parts, float mass,
+                                       const btTransform& pose) {
+    Rigidbody& rb = *b.comp;
+    const bool was_in_world = b.in_world;
+    const bool kinematic_changed = was_in_world && rb.kinematic != b.kinematic;
+    if (was_in_world) dyn.removeRigidBody(b.body.get());
+    for (ColliderRec* old : b.parts)
+        if (old && old->owner == &b) {
+            old->in_world = false;
+            old->owner = nullptr;
+            old->child_index = -1;
+        }
+    auto shape = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+    std::vector<std::unique_ptr<btBoxShape>> boxes;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        boxes.push_back(std::make_unique<btBoxShape>(to_bt(parts[i].half)));
+        shape->addChildShape(bt::pose(parts[i].position, parts[i].rotation), boxes.back().get());
+        ColliderRec* c = b.want_parts[i];
+        c->in_world = true;
+        c->owner = &b;
+        c->trigger = false;
+        c->child_index = static_cast<int>(i);
+    }
+    b.parts = b.want_parts;
+    b.kinematic = rb.kinematic;
+    b.gravity = rb.use_gravity;
+    b.mass = mass;
+    b.com = rb.center_of_mass;
+    b.built = std::move(parts);
+    b.force_rebuild = false;
+
+    btVector3 inertia(0, 0, 0);
+    if (!b.kinematic) {
+        if (shape->getNumChildShapes() > 0) {
+            shape->calculateLocalInertia(mass, inertia);
+        } else {
+            inertia = btVector3(1, 1, 1) * (mass / 6.0f);  // a point mass the size of a metre box
+        }
+    }
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0 : mass, nullptr, shape.get(), inertia);
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserIndex(kBodyTag);
+        b.body->setUserPointer(&b);
+    } else {
+        b.body->setCollisionShape(shape.get());
+        b.body->setMassProps(b.kinematic ? 0 : mass, inertia);
+    }
+    b.shape = std::move(shape);  // the old shape and boxes go only now, after the switch
+    b.boxes = std::move(boxes);
+
+    int flags = b.body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    b.body->setCollisionFlags(flags);
+    int body_flags = b.body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+    if (!b.gravity) body_flags |= BT_DISABLE_WORLD_GRAVITY;
+    b.body->setFlags(body_flags);
+    if (!b.gravity || b.kinematic) b.body->setGravity(btVector3(0, 0, 0));
+    b.body->updateInertiaTensor();
+
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    if (!was_in_world || kinematic_changed || b.kinematic) {
+        // Appearing, or switching between kinematic and dynamic: at rest (a held bus is let go still).
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+        b.body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        b.body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    }
+    dyn.addRigidBody(b.body.get());
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    b.in_world = true;
+}
+
+void PhysicsSystem::Impl::sync_own_object(ColliderRec& c) {
+    Object& o = c.comp->object();
+    const Vec3 position = o.transform_point(c.comp->center);
+    const Quat rotation = o.rotation();
+    const Vec3 half = half_extents(cb::scale(c.comp->size, o.lossy_scale()));
+    if (!finite(position) || !finite(rotation) || !finite(half)) {
+        if (!c.warned)
+            world.log().warning("BoxCollider on \"" + o.name() +
+                                "\" has a non-finite size or pose; it is left out of the physics");
+        c.warned = true;
+        if (c.in_world) take_out(c, true);
+        return;
+    }
+    const bool moving = c.want_owner != nullptr;  // rides on a body: stays awake
+    if (c.object && half != c.half) {
+        // A new size: a new shape, and the pairs found afresh (contacts carry on).
+        dyn.removeCollisionObject(c.object.get());
+        c.object.reset();
+        c.box.reset();
+    }
+    if (!c.object) {
+        c.owner = c.want_owner;
+        c.trigger = c.comp->trigger;
+        c.half = half;
+        c.position = position;
+        c.rotation = rotation;
+        c.box = std::make_unique<btBoxShape>(to_bt(half));
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setCollisionShape(c.box.get());
+        c.object->setUserIndex(kColliderTag);
+        c.object->setUserPointer(&c);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        c.object->setCollisionFlags(flags);
+        c.object->setFriction(c.comp->friction);
+        c.object->setWorldTransform(bt::pose(position, rotation));
+        c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+        dyn.addCollisionObject(c.object.get());
+        c.object->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        c.in_world = true;
+        return;
+    }
+    if (position != c.position || rotation != c.rotation) {
+        c.position = position;
+        c.rotation = rotation;
+        c.object->setWorldTransform(bt::pose(position, rotation));
+        c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+        dyn.updateSingleAabb(c.object.get());
+    }
+    c.object->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+}
+
+void PhysicsSystem::Impl::write_back() {
+    for (auto& b : bodies) {
+        if (!b->in_world) continue;
+        Rigidbody& rb = *b->comp;
+        const btRigidBody& body = *b->body;
+        rb.velocity_ = from_bt(body.getLinearVelocity());
+        rb.angular_velocity_ = from_bt(body.getAngularVelocity());
+        if (b->kinematic) continue;
+        Object& o = rb.object();
+        const btTransform& t = body.getWorldTransform();
+        const Quat rotation = from_bt(t.getRotation());
+        o.set_rotation(rotation);
+        o.set_position(from_bt(t.getOrigin()) - o.rotation() * cb::scale(o.lossy_scale(), b->com));
+        b->written_position = o.position();
+        b->written_rotation = o.rotation();
+    }
+}
+
+}  // namespace cb::runtime
