@@ -1,5 +1,8 @@
 #include "scenes/buses.h"
 
+#include <cstdio>
+#include <numbers>
+
 #include "mission/DirectionDetector.h"
 #include "mission/Driver.h"
 #include "mission/PassengerDisabler.h"
@@ -25,8 +28,8 @@ constexpr float kRearAxle = -2.6f;
 // in the plane of the body, where the two would flicker through each other.
 constexpr float kHalfTrack = 1.12f;
 constexpr float kTyreWidth = 0.42f;
-constexpr float kFuelCapacity = 62;  // litres
-constexpr float kFuelAtStart = 45;   // less than full: a full tank would retire every station
+// The City Bus's drive: final drive times the share of torque that reaches the road.
+constexpr float kBasePull = 4.1f * 0.075f;
 
 cb::MeshRenderer& part(cb::World& w, const char* name, cb::Object& parent, Vec3 at, Vec3 size, cb::Color colour,
                        cb::MeshShape shape = cb::MeshShape::box) {
@@ -37,6 +40,21 @@ cb::MeshRenderer& part(cb::World& w, const char* name, cb::Object& parent, Vec3 
     mesh.size = size;
     mesh.material.color = colour;
     return mesh;
+}
+
+void apply_spec(cb::VehicleController& vehicle, const BusSpec& spec) {
+    // Geared so that the engine runs out of breath at the top speed in top gear: the torque
+    // curve gives out a little above maxEngineRPM.
+    const float top_ms = spec.top_speed / 3.6f;
+    const float governed_rpm = vehicle.maxEngineRPM * 1.04f;
+    const float wheel_turns = top_ms / (2 * std::numbers::pi_v<float> * vehicle.wheelRadius);
+    vehicle.finalDrive = governed_rpm / 60 / (wheel_turns * vehicle.gearRatios.back());
+    vehicle.drivetrainGain = kBasePull * spec.pull * (spec.mass / 11000) / vehicle.finalDrive;
+    vehicle.maxspeed = spec.top_speed;
+    vehicle.mass = spec.mass;
+    vehicle.tyreGrip = spec.grip;
+    vehicle.fuelTankCapacity = spec.tank;
+    vehicle.fuelConsumptionRate = spec.burn;
 }
 
 }  // namespace
@@ -62,7 +80,16 @@ void add_bus_look(cb::World& w, cb::Object& root, const BusModel& model) {
         }
 }
 
-cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& model, const BusWiring& wiring) {
+std::string bus_sheet(const BusSpec& spec) {
+    char grip[16];
+    std::snprintf(grip, sizeof grip, "%.2f", static_cast<double>(spec.grip));
+    return "TOP " + std::to_string(static_cast<int>(spec.top_speed)) + " KM/H   PULL " +
+           std::to_string(static_cast<int>(spec.pull * 100 + 0.5f)) + "%   GRIP " + grip + "   TANK " +
+           std::to_string(static_cast<int>(spec.tank)) + " L   " + std::to_string(spec.seats) + " SEATS";
+}
+
+cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& model, const BusSpec& spec,
+                               const BusWiring& wiring) {
     cb::Object& bus = w.create(std::move(name));
     bus.set_tag("Player");
     auto& body = bus.add<cb::Rigidbody>();
@@ -70,9 +97,9 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     body.kinematic = wiring.mission;
     auto& vehicle = bus.add<cb::VehicleController>();
     vehicle.chassisSize = {kBusSize.x, model.roof, kBusSize.z};
+    apply_spec(vehicle, spec);
     vehicle.fuelConsumption = wiring.mission;  // without a mission controller nothing reads the gauge
-    vehicle.fuelTankCapacity = kFuelCapacity;
-    vehicle.fuelTank = wiring.mission ? kFuelAtStart : kFuelCapacity;
+    vehicle.fuelTank = wiring.mission ? spec.tank * kMissionFuelShare : spec.tank;
 
     cb::Object& hull = w.create("BusBody", &bus);
     hull.set_tag("Bus");

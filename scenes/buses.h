@@ -20,13 +20,40 @@ struct BusModel {
     float roof = 3.0f;  // metres of body height (a double decker stands taller)
 };
 
+// Prices: a mission pays roughly 12,000 to 25,000 coins, so each bus takes several missions more
+// than the one before it (ARCHITECTURE.md has the figures).
 inline constexpr std::array<BusModel, 5> kBuses{{
     {"City Bus", "OwnedCityBus", "0", {0.95f, 0.78f, 0.10f, 1}, {0.15f, 0.15f, 0.18f, 1}},
-    {"School Bus", "OwnedSchoolBus", "2500", {1.00f, 0.55f, 0.05f, 1}, {0.10f, 0.10f, 0.10f, 1}},
-    {"Coach", "OwnedCoach", "5000", {0.20f, 0.40f, 0.85f, 1}, {0.90f, 0.90f, 0.95f, 1}},
-    {"Double Decker", "OwnedDoubleDecker", "9000", {0.80f, 0.10f, 0.12f, 1}, {0.95f, 0.90f, 0.80f, 1}, 4.2f},
-    {"Airport Shuttle", "OwnedAirportShuttle", "15000", {0.92f, 0.94f, 0.96f, 1}, {0.10f, 0.60f, 0.45f, 1}},
+    {"School Bus", "OwnedSchoolBus", "60000", {1.00f, 0.55f, 0.05f, 1}, {0.10f, 0.10f, 0.10f, 1}},
+    {"Coach", "OwnedCoach", "150000", {0.20f, 0.40f, 0.85f, 1}, {0.90f, 0.90f, 0.95f, 1}},
+    {"Double Decker", "OwnedDoubleDecker", "280000", {0.80f, 0.10f, 0.12f, 1}, {0.95f, 0.90f, 0.80f, 1}, 4.2f},
+    {"Airport Shuttle", "OwnedAirportShuttle", "450000", {0.92f, 0.94f, 0.96f, 1}, {0.10f, 0.60f, 0.45f, 1}},
 }};
+
+// How each bus drives, parallel to kBuses: the dearer ones are quicker, hold the road better and
+// carry more fuel, and burn more of it.
+struct BusSpec {
+    float top_speed;  // km/h: the engine's governor in top gear (its gearing), and the speed cap
+    float pull;       // drive force at the wheels in each gear, relative to the City Bus's
+    float mass;       // kg
+    float grip;       // tyre friction
+    float tank;       // litres
+    float burn;       // the fuel step's consumption rate: litres per second at 10,000 rpm
+    int seats;
+};
+inline constexpr std::array<BusSpec, 5> kBusSpecs{{
+    {80, 1.00f, 11000, 1.10f, 40, 0.55f, 30},
+    {85, 1.05f, 10000, 1.15f, 50, 0.60f, 40},
+    {100, 1.20f, 12500, 1.20f, 70, 0.65f, 50},
+    {85, 1.15f, 14000, 1.15f, 80, 0.75f, 80},
+    {110, 1.40f, 11500, 1.30f, 90, 0.65f, 60},
+}};
+// A mission bus starts with this share of its tank: less than full, since a full tank retires
+// every fuel station at once.
+inline constexpr float kMissionFuelShare = 0.5f;
+
+// One line of the garage: the bus's figures beside its price.
+[[nodiscard]] std::string bus_sheet(const BusSpec& spec);
 
 // The bus's outline, shared by the model and the drivable bus: origin on the ground under its
 // middle, +Z ahead.
@@ -49,7 +76,8 @@ struct BusWiring {
 // its rigid body and vehicle controller, the "Bus" tagged body collider, the driver, the door and
 // the nitro exhaust; in the mission also the arrival detector looking down from inside the body,
 // the door trigger that swallows boarding passengers, the boarding target and the collision
-// watcher, and a tank of 45 of 62 litres that burns.
-cb::Object& build_drivable_bus(cb::World& world, std::string name, const BusModel& model, const BusWiring& wiring);
+// watcher, and half a tank that burns. `spec` sets its engine, gearing, weight, grip and tank.
+cb::Object& build_drivable_bus(cb::World& world, std::string name, const BusModel& model, const BusSpec& spec,
+                               const BusWiring& wiring);
 
 }  // namespace citybus::scenes

@@ -94,9 +94,9 @@ void build_free_roam(cb::World& w) {
 
     build_sun(w);
     const City city = build_city(w);
-    for (const BusModel& model : kBuses) {
+    for (std::size_t i = 0; i < kBuses.size(); ++i) {
         BusWiring wiring;  // no mission: no fuel burn, no stop markers, no collision watcher
-        controller.cars.emplace_back(&build_drivable_bus(w, model.title, model, wiring));
+        controller.cars.emplace_back(&build_drivable_bus(w, kBuses[i].title, kBuses[i], kBusSpecs[i], wiring));
     }
     cb::Object& poses = w.create("StartPoses");
     for (std::size_t i = 0; i < kStarts.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scenes/buses.h"
+#include "scenes/garage_sheet.h"
 #include "scenes/interface.h"
 #include "scenes/menu_parts.h"
 #include "scenes/scene_parts.h"
@@ -77,6 +78,12 @@ cb::Object& build_menu_garage(MenuBuild& b) {
     cb::Object& garage = ui::panel(w, "GaragePanel", nullptr, ui::kFullScreen, {0, 0, 0, 0}, false);
     ui::text(w, "GarageTitle", &garage, {{0, 252}, {500, 44}}, "GARAGE", 36, colour::gold);
     for (std::size_t i = 0; i < kBuses.size(); ++i) build_info_panel(b, garage, i);
+    // The figures of the bus on show, above the buy and select buttons.
+    cb::Object& sheet_bar = ui::panel(w, "BusSheet", &garage, {{0, -180}, {860, 36}}, colour::bar, true);
+    auto& sheet = sheet_bar.add<garage_sheet>();
+    sheet.menu = &m;
+    sheet.text = &ui::text(w, "BusSheetText", &sheet_bar, {{0, 0}, {840, 32}}, bus_sheet(kBusSpecs[0]), 22);
+    for (const BusSpec& spec : kBusSpecs) sheet.sheets.push_back(bus_sheet(spec));
 
     // The carousel opens on the first bus, which is always selectable.
     m.GunCounter = 0;

@@ -72,7 +72,7 @@ void build_mission(cb::World& w, const MissionOptions& options) {
     wiring.progress_bar = hud.progress_bar;
     wiring.direction_target = &guide;
     for (std::size_t i = 0; i < kBuses.size(); ++i)
-        mission.Buses.emplace_back(&build_drivable_bus(w, "Bus" + std::to_string(i), kBuses[i], wiring));
+        mission.Buses.emplace_back(&build_drivable_bus(w, "Bus" + std::to_string(i), kBuses[i], kBusSpecs[i], wiring));
 
     build_mission_points(w, city, mission);
     mission.TrafficSpawner = &build_traffic(w, city, options.traffic_cars, {});

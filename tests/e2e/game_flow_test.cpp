@@ -121,8 +121,9 @@ TEST(GameFlow, ARefuelAtAStationChargesCoins) {
     ASSERT_FALSE(coins.empty());
     EXPECT_TRUE(std::is_sorted(coins.rbegin(), coins.rend())) << "refuelling only takes coins";
     EXPECT_LT(coins.back().get<int>(), 5000);
-    // 17 litres to fill at about 100 coins a litre.
-    EXPECT_NEAR(5000 - coins.back().get<int>(), 1700, 250);
+    // The City Bus fills its 40-litre tank from the half it started with and the two litres or so
+    // the drive there burned: about 22 litres at about 90 coins a litre.
+    EXPECT_NEAR(5000 - coins.back().get<int>(), 22 * 90, 250);
 }
 
 TEST(GameFlow, TheFreeRoamCountdownSlowsTheGameWhenItEnds) {

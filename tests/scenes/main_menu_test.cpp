@@ -220,6 +220,9 @@ TEST_F(MainMenuScene, TheArrowsWalkThroughTheFiveBusesWithTheirPricesAndBack) {
         EXPECT_EQ(models_on_show(), std::vector<std::string>{"StoreObject" + std::to_string(i)});
         for (std::size_t j = 0; j < kBuses.size(); ++j) EXPECT_EQ(shown(kBuses[j].ownership_key), i == j) << j;
         EXPECT_EQ(object(kBuses[i].ownership_key).child(1)->get<cb::Text>()->text, kBuses[i].price);
+        EXPECT_EQ(object("BusSheetText").get<cb::Text>()->text,
+                  citybus::scenes::bus_sheet(citybus::scenes::kBusSpecs[i]))
+            << "the figures follow the bus on show";
         EXPECT_TRUE(shown("Lock"));
         EXPECT_TRUE(shown("Buybtn"));
         EXPECT_FALSE(shown("SelectBtn"));
@@ -228,6 +231,7 @@ TEST_F(MainMenuScene, TheArrowsWalkThroughTheFiveBusesWithTheirPricesAndBack) {
     }
     for (std::size_t i = kBuses.size() - 1; i-- > 0;) press("StoreLeftbtn");
     EXPECT_EQ(models_on_show(), std::vector<std::string>{"StoreObject0"});
+    EXPECT_NE(object("BusSheetText").get<cb::Text>()->text.find("TOP 80 KM/H"), std::string::npos);
     EXPECT_TRUE(shown("SelectBtn"));
     EXPECT_FALSE(shown("Lock"));
     EXPECT_FALSE(shown("Buybtn"));

@@ -139,8 +139,11 @@ TEST_F(MissionScene, EachLevelShowsItsPointsAndTheStoredBusAtItsStart) {
                 0.5f);
             EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
             EXPECT_TRUE(vehicle().fuelConsumption);
-            EXPECT_FLOAT_EQ(vehicle().fuelTankCapacity, 62);
-            EXPECT_NEAR(vehicle().fuelTank, 45, 0.1f);
+            const auto& spec = citybus::scenes::kBusSpecs[static_cast<std::size_t>(b)];
+            EXPECT_FLOAT_EQ(vehicle().fuelTankCapacity, spec.tank);
+            EXPECT_NEAR(vehicle().fuelTank, spec.tank * citybus::scenes::kMissionFuelShare, 0.1f);
+            EXPECT_FLOAT_EQ(vehicle().maxspeed, spec.top_speed);
+            EXPECT_FLOAT_EQ(vehicle().tyreGrip, spec.grip);
             EXPECT_EQ(w.find("TrafficSpawner")->parent(), &bus());
 
             for (std::size_t i = 0; i < m.Levels.size(); ++i)
@@ -281,12 +284,13 @@ TEST_F(MissionScene, AStationSellsFuelForCoinsUntilTheTankIsFull) {
     EXPECT_FALSE(named("FuelOkButton").get<cb::Button>()->interactable);
 
     ASSERT_TRUE(run_until([&] { return !station.active_self(); }, 15)) << "the full tank retires the station";
-    EXPECT_NEAR(vehicle().fuelTank, 62, 0.1f);
+    EXPECT_NEAR(vehicle().fuelTank, vehicle().fuelTankCapacity, 0.1f);
     EXPECT_FALSE(named("FuelPopup").active_self());
     EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
     EXPECT_FALSE(mission().isFuelTrigger);
     const int paid = 5000 - h.prefs().get_int("TotalCoins");
-    EXPECT_NEAR(paid, (62 - before) * 90, 150) << "about 90 coins a litre at 60 frames a second";
+    EXPECT_NEAR(paid, (vehicle().fuelTankCapacity - before) * 90, 150)
+        << "about 90 coins a litre at 60 frames a second";
 }
 
 TEST_F(MissionScene, ABusStandingInTheLaneBesideAStationIsNotOfferedFuel) {
