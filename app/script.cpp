@@ -26,7 +26,7 @@ constexpr Shape kShapes[] = {
     {"wait", 1, 1, "n"},        {"frames", 1, 1, "c"},      {"click", 1, 1, "s"},      {"call", 2, 3, "ssi"},
     {"key", 1, 1, "s"},         {"hold", 2, 2, "sn"},       {"drive-to", 1, 1, "s"},   {"place-bus", 1, 1, "s"},
     {"set-remote", 2, 2, "ss"}, {"set-network", 1, 1, "s"}, {"ad-ready", 3, 3, "ssb"}, {"set-fuel", 1, 1, "n"},
-    {"dump", 0, 0, ""},
+    {"dump", 0, 0, ""},         {"inspect", 1, 1, "s"},
 };
 
 // A decimal amount, finite and within [0, kLargestAmount] ("inf", "nan" and "1e400" are not).

@@ -9,6 +9,7 @@
 
 #include "app/script.h"
 #include "app/sim_commands.h"
+#include "app/sim_readings.h"
 #include "platform/ui.h"
 #include "runtime/ads/test_ad_networks.h"
 #include "runtime/core/world_state.h"
@@ -65,11 +66,13 @@ void SimOutput::state() {
         active.push_back(o->name());
         if (auto* t = o->get<cb::Text>(); t && t->active_and_enabled()) texts[o->name()] = t->text;
     }
-    line("state", {{"scene", w.scene_name()},
-                   {"time_scale", w.time_scale()},
-                   {"prefs", prefs},
-                   {"active", active},
-                   {"texts", texts}});
+    json fields{{"scene", w.scene_name()},
+                {"time_scale", w.time_scale()},
+                {"prefs", prefs},
+                {"active", active},
+                {"texts", texts}};
+    if (auto bus = bus_reading(w)) fields["bus"] = std::move(*bus);
+    line("state", std::move(fields));
 }
 
 int run_sim(const SimOptions& options, std::ostream& out) {

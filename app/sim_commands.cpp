@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/sim_readings.h"
 
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -107,6 +108,7 @@ bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
         output_.state();
         return true;
     }
+    if (cmd.name == "inspect") return inspect(a[0], error);
     error = "this build cannot run \"" + cmd.name + "\"";
     return false;
 }
@@ -186,6 +188,23 @@ bool SimCommands::place_bus(const std::string& target, std::string& error) {
         body->set_angular_velocity({});
     }
     advance(1);
+    return true;
+}
+
+bool SimCommands::inspect(const std::string& name, std::string& error) {
+    // The active object of that name, else an inactive one (its flag then says so).
+    const cb::Object* found = engine_.world().find(name);
+    if (!found)
+        for (const cb::Object* o : engine_.world().objects())
+            if (o->name() == name) {
+                found = o;
+                break;
+            }
+    if (!found) {
+        error = "no object named \"" + name + "\"";
+        return false;
+    }
+    output_.line("object", object_reading(*found));
     return true;
 }
 

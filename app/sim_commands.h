@@ -16,7 +16,7 @@ public:
     SimOutput(std::ostream& out, cb::runtime::Engine& engine);
     void line(const char* type, nlohmann::json fields);
     // A `state` line: scene, time scale, every stored key, the active interface objects and
-    // the texts they show.
+    // the texts they show, and the player's bus where there is one.
     void state();
 
 private:
@@ -38,6 +38,7 @@ private:
     bool place_bus(const std::string& target, std::string& error);
     bool drive_to(const std::string& target, std::string& error);
     bool set_fuel(double litres, std::string& error);
+    bool inspect(const std::string& name, std::string& error);
 
     cb::runtime::Engine& engine_;
     SimOutput& output_;

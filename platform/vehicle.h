@@ -210,8 +210,9 @@ protected:
 // role (throttle, brake, left, right, handbrake) in every mode, plus the steering of the mode:
 // tilt (Input::acceleration().x * tiltSensitivity), the SteeringWheel, or the Joystick (x steers,
 // +y drives, -y brakes). Keys: up/w throttle, down/s brake (reverse once stopped), left/a and
-// right/d steer, space handbrake. A bus whose external_input is set is left alone; when this
-// component is disabled the bus's input is cleared. The first live one registers as instance.
+// right/d steer, space handbrake. While the panel of the mode is hidden (the boarding view hides
+// the controls' root) no source drives: the input is cleared. A bus whose external_input is set
+// is left alone; when this component is disabled the bus's input is cleared. The first live one registers as instance.
 class MobileControls : public Component {
     CB_COMPONENT(MobileControls)
 public:
@@ -231,7 +232,11 @@ public:
     int mode_ = 0;
     Ref<VehicleController> bus_;  // the bus last driven
 
-    // The driving input the controls and keys ask for now (what the next frame writes).
+    // Whether the driving controls are on screen: the panel of the current mode is shown (a
+    // selector without panels counts as shown). While they are hidden nothing drives the bus.
+    [[nodiscard]] bool driving_controls_shown() const;
+    // The driving input the controls and keys ask for now (what the next frame writes): nothing
+    // while the driving controls are hidden.
     [[nodiscard]] DriveInput read_controls() const;
     // The panel shown for a mode, or null.
     [[nodiscard]] Object* panel(int mode) const;

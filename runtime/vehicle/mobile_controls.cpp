@@ -140,8 +140,15 @@ void MobileControls::on_wake() {
     set_control_mode(mode_);
 }
 
+bool MobileControls::driving_controls_shown() const {
+    const Object* p = panel(mode_);
+    return !p || p->active_in_hierarchy();
+}
+
 DriveInput MobileControls::read_controls() const {
     DriveInput in;
+    // Hidden controls leave every source silent, the keyboard and any pad included.
+    if (!driving_controls_shown()) return in;
     float steer = 0;
     if (Object* p = panel(mode_); p && p->active_in_hierarchy()) {
         for (DriveButton* b : p->get_all_in_children<DriveButton>()) {

@@ -209,6 +209,27 @@ TEST_F(Controls, DisablingTheSelectorClearsTheBussInputAndAnAutopilotIsLeftAlone
     EXPECT_EQ(vc().input.throttle, 0);
 }
 
+TEST_F(Controls, WhileTheControlsAreHiddenNoKeyDrivesTheBus) {
+    controls->set_control_mode(2);
+    keys().press(Key::up);
+    keys().press(Key::right);
+    frames(1);
+    EXPECT_TRUE(controls->driving_controls_shown());
+    EXPECT_EQ(vc().input.throttle, 1);
+    // The boarding view hides the panels while the selector itself stays on.
+    panels[2]->set_active(false);
+    frames(1);
+    EXPECT_FALSE(controls->driving_controls_shown());
+    EXPECT_EQ(vc().input.throttle, 0);
+    EXPECT_EQ(vc().input.steer, 0);
+    seconds(3);
+    EXPECT_LT(vc().speed(), 0.5f) << "three seconds of the up key with the controls hidden";
+    panels[2]->set_active(true);
+    frames(1);
+    EXPECT_TRUE(controls->driving_controls_shown());
+    EXPECT_EQ(vc().input.throttle, 1);
+}
+
 TEST_F(Controls, KeyboardDrivesTheBusForReal) {
     controls->set_control_mode(2);
     keys().press(Key::w);
