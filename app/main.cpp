@@ -22,7 +22,7 @@ struct GameArgs {
 void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::string& remote_url,
                       const char* network_help) {
     cmd.add_option("--data-dir", args.data_dir, "where the store and queues live");
-    cmd.add_option("--seed", seed, "seed of the game's random numbers")->default_val(1);
+    cmd.add_option("--seed", seed, "seed of the game's random numbers");
     cmd.add_option("--remote-settings", args.remote_file, "JSON file of remote settings");
     cmd.add_option("--remote-settings-url", remote_url, "fetch remote settings over HTTP");
     cmd.add_option("--device", args.device, "android, ios or desktop")
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     std::string script;
     auto* sim_cmd = cli.add_subcommand("sim", "run the game headless on a simulated clock");
     add_game_options(*sim_cmd, sim_args, sim.seed, sim.remote_settings_url, "none, carrier or local (default: local)");
+    sim_cmd->get_option("--seed")->default_val(1)->description("seed of the game's random numbers (default: 1)");
     sim_cmd->add_option("--frame-rate", sim.frame_rate, "frames per simulated second")->check(CLI::Range(1, 1000));
     sim_cmd->add_option("--scene", sim.scene, "the first scene");
     sim_cmd->add_option("--script", script, "the script to run");
@@ -62,8 +63,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> click_names;
     std::vector<double> click_times;
     auto* play_cmd = cli.add_subcommand("play", "play the game in a window");
-    add_game_options(*play_cmd, play_args, play.seed, play.remote_settings_url,
+    std::uint64_t play_seed = 0;
+    add_game_options(*play_cmd, play_args, play_seed, play.remote_settings_url,
                      "none, carrier or local (default: this machine's)");
+    play_cmd->get_option("--seed")->description("seed of the game's random numbers (default: a fresh one)");
     play_cmd->add_option("--scene", play.scene, "the first scene")->default_val("Splash");
     play_cmd->add_option("--width", play.width, "window width in pixels")
         ->check(CLI::Range(64, 16384))
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         apply_game_options(play_args, play);
+        if (play_cmd->get_option("--seed")->count() > 0) play.seed = play_seed;
         if (!screenshot.empty()) play.screenshot = screenshot;
         for (std::size_t i = 0; i < click_names.size(); ++i) play.clicks.push_back({click_names[i], click_times[i]});
         return citybus::app::run_play(play, std::cerr);

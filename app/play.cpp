@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -129,6 +130,12 @@ cb::Reachability machine_reachability() {
     return up ? cb::Reachability::local_network : cb::Reachability::none;
 }
 
+std::uint64_t launch_seed(std::optional<std::uint64_t> given) {
+    if (given) return *given;
+    std::random_device entropy;
+    return (static_cast<std::uint64_t>(entropy()) << 32u) ^ entropy();
+}
+
 int run_play(const PlayOptions& options, std::ostream& err) {
     cb::runtime::AdInventory inventory;
     if (options.ad_inventory) {
@@ -149,7 +156,9 @@ int run_play(const PlayOptions& options, std::ostream& err) {
 
     cb::runtime::EngineOptions eo;
     eo.data_dir = options.data_dir.empty() ? cb::runtime::default_data_dir() : options.data_dir;
-    eo.seed = options.seed;
+    eo.seed = launch_seed(options.seed);
+    // Said before anything else runs, so that a run worth another look can be played again.
+    err << "citybus play: seed " << eo.seed << " (--seed " << eo.seed << " plays it again)\n";
     eo.platform = options.device;
     eo.network = options.network.value_or(machine_reachability());
     eo.remote_settings_file = options.remote_settings;

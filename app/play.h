@@ -32,7 +32,7 @@ struct ScriptedClick {
 
 struct PlayOptions {
     std::filesystem::path data_dir;
-    std::uint64_t seed = 1;
+    std::optional<std::uint64_t> seed;  // a fresh one from the system's entropy when not given
     std::optional<std::filesystem::path> remote_settings;
     std::string remote_settings_url;
     cb::DevicePlatform device = cb::DevicePlatform::desktop;
@@ -56,6 +56,10 @@ struct PlayOptions {
 // cannot be written or a scripted click did not reach its button, 2 for an unknown scene or an
 // unreadable ad inventory. Problems are one line each on `err`.
 int run_play(const PlayOptions& options, std::ostream& err);
+
+// The seed a played run uses: the one given, else a fresh draw from the system's entropy, so
+// that every launch plays its own random missions.
+[[nodiscard]] std::uint64_t launch_seed(std::optional<std::uint64_t> given);
 
 // Whether the machine has a network interface that is up, besides the loopback one.
 [[nodiscard]] cb::Reachability machine_reachability();

@@ -98,6 +98,33 @@ TEST_F(PlayRun, ClicksThroughTheMenuAndTheGarageStartTheMission) {
     EXPECT_NE(err.str().find("\"Scene_01\" on screen"), std::string::npos) << err.str();
 }
 
+// Every launch draws its own missions unless told a seed, and says the seed it played.
+TEST_F(PlayRun, EachLaunchTakesAFreshSeedAndSaysItUnlessOneIsGiven) {
+    auto seed_of = [](const std::string& said) {
+        const std::string mark = "citybus play: seed ";
+        const auto at = said.find(mark);
+        return at == std::string::npos
+                   ? std::string()
+                   : said.substr(at + mark.size(), said.find(' ', at + mark.size()) - at - mark.size());
+    };
+    std::vector<std::string> seeds;
+    for (int run = 0; run < 2; ++run) {
+        err.str("");
+        ASSERT_EQ(citybus::app::run_play(options("TurningScene", 0.1), err), 0) << err.str();
+        seeds.push_back(seed_of(err.str()));
+        EXPECT_FALSE(seeds.back().empty()) << err.str();
+        EXPECT_NE(err.str().find("--seed " + seeds.back() + " plays it again"), std::string::npos) << err.str();
+    }
+    EXPECT_NE(seeds[0], seeds[1]);
+
+    citybus::app::PlayOptions given = options("TurningScene", 0.1);
+    given.seed = 42;
+    err.str("");
+    ASSERT_EQ(citybus::app::run_play(given, err), 0) << err.str();
+    EXPECT_EQ(seed_of(err.str()), "42");
+    EXPECT_EQ(citybus::app::launch_seed(7), 7u);
+}
+
 TEST_F(PlayRun, AClickOnAButtonThatIsNotThereFailsTheRun) {
     citybus::app::PlayOptions o = options("MainMenu", 1);
     o.clicks = {{"NoSuchBtn", 0.5}};
