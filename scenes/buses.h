@@ -42,11 +42,11 @@ struct BusSpec {
     int seats;
 };
 inline constexpr std::array<BusSpec, 5> kBusSpecs{{
-    {80, 1.00f, 11000, 1.10f, 40, 0.55f, 30},
-    {85, 1.05f, 10000, 1.15f, 50, 0.60f, 40},
-    {100, 1.20f, 12500, 1.20f, 70, 0.65f, 50},
-    {85, 1.15f, 14000, 1.15f, 80, 0.75f, 80},
-    {110, 1.40f, 11500, 1.30f, 90, 0.65f, 60},
+    {80, 1.00f, 11000, 1.10f, 40, 0.80f, 30},
+    {85, 1.05f, 10000, 1.15f, 50, 0.85f, 40},
+    {100, 1.20f, 12500, 1.20f, 70, 0.95f, 50},
+    {85, 1.15f, 14000, 1.15f, 80, 1.10f, 80},
+    {110, 1.40f, 11500, 1.30f, 90, 0.95f, 60},
 }};
 // A mission bus starts with this share of its tank: less than full, since a full tank retires
 // every fuel station at once.

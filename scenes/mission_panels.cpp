@@ -5,6 +5,7 @@
 
 #include "scenes/interface.h"
 #include "scenes/mission_parts.h"
+#include "scenes/mission_readout.h"
 
 namespace citybus::scenes {
 
@@ -65,10 +66,26 @@ MissionHud build_mission_hud(cb::World& w, GamePlayController& mission) {
     ui::image(w, "pickbarBack", &progress, {{0, -14}, {380, 16}}, colour::quiet);
     hud.progress_bar = &ui::gauge(w, "pickbar", &progress, {{0, -14}, {380, 16}}, colour::highlight);
     hud.progress_bar->fill_amount = 0;
+
+    // What the driver needs to know, kept up to date by the readout (on an object of its own:
+    // on an interface object a component would make it take the pointer).
+    auto& readout = w.create("MissionReadout").add<mission_readout>();
+    readout.mission = &mission;
+    cb::Object& task = ui::panel(w, "ObjectiveBar", &root, {{0, -165}, {560, 44}, {0.5f, 1}}, colour::bar, true);
+    readout.objective = &ui::text(w, "ObjectiveText", &task, {{0, 0}, {540, 40}}, "Pick up passengers at the stop", 26);
+    cb::Object& load = ui::panel(w, "LoadHud", &root, {{170, -180}, {300, 56}, {0, 1}}, colour::bar, true);
+    readout.fuel = &ui::text(w, "FuelLitres", &load, {{0, 13}, {290, 26}}, "", 20);
+    readout.passengers = &ui::text(w, "PassengerCount", &load, {{0, -13}, {290, 26}}, "PASSENGERS 0/0", 20);
+    cb::Object& meter = ui::panel(w, "Speedometer", &root, {{0, 95}, {240, 60}, {0.5f, 0}}, colour::bar, true);
+    readout.speed = &ui::text(w, "SpeedText", &meter, {{-25, 0}, {170, 54}}, "0 KM/H", 32);
+    readout.gear = &ui::text(w, "GearText", &meter, {{90, 0}, {50, 54}}, "D", 34, colour::gold);
+    readout.penalty = &ui::text(w, "PenaltyText", &root, {{0, 230}, {300, 70}}, "", 56, colour::stop);
+    readout.penalty->object().set_active(false);
+    hud.readout = &readout;
     return hud;
 }
 
-void build_mission_panels(cb::World& w, GamePlayController& mission) {
+void build_mission_panels(cb::World& w, GamePlayController& mission, mission_readout& readout) {
     // The backdrop shown under the pause, fail and result panels.
     mission.TotalTextPanel = &ui::panel(w, "TotalTextPanel", nullptr, ui::kFullScreen, colour::backdrop, false);
 
@@ -93,7 +110,8 @@ void build_mission_panels(cb::World& w, GamePlayController& mission) {
 
     cb::Object& fail = titled_panel(w, "failPanel", "MISSION FAILED", {560, 400}, colour::stop);
     mission.failPanel = &fail;
-    ui::text(w, "failText", &fail, {{0, 70}, {500, 40}}, "The passengers could not be delivered.", 24);
+    readout.fail_reason =
+        &ui::text(w, "failText", &fail, {{0, 70}, {500, 40}}, "The passengers could not be delivered.", 24);
     panel_button(w, mission, "Restart", fail, {{0, -5}, {300, 64}}, "TRY AGAIN", colour::go);
     panel_button(w, mission, "Home", fail, {{0, -80}, {300, 64}}, "HOME", colour::quiet);
     ui::button(w, "FreeCoins", &fail, {{0, -150}, {300, 50}}, "+1000 COINS (VIDEO)", colour::gold, 20)

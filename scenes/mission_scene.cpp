@@ -77,7 +77,7 @@ void build_mission(cb::World& w, const MissionOptions& options) {
     build_mission_points(w, city, mission);
     mission.TrafficSpawner = &build_traffic(w, city, options.traffic_cars, {});
 
-    build_mission_panels(w, mission);
+    build_mission_panels(w, mission, *hud.readout);
     // The outcome events go through the scene's own analytics component.
     cb::Object& analytics = w.create("MyAnalytics");
     analytics.add<MyAnalytics>();

@@ -69,6 +69,7 @@ struct MissionScene : ::testing::Test {
     }
     cb::VehicleController& vehicle() { return *bus().get<cb::VehicleController>(); }
     std::vector<Object*> active_tagged(std::string_view tag) { return w.find_all_with_tag(tag); }
+    const std::string& text(std::string_view name) { return named(name).get<cb::Text>()->text; }
 
     // As the simulator's place-bus does: on the target's spot, at rest, facing its way.
     void place_bus_on(const Object& target) {
@@ -231,6 +232,9 @@ TEST_F(MissionScene, AMissionIsPlayedFromThePickUpToThePaidResult) {
         start(level, 2, 500);
         const PassengerController& group = *PassengerController::instance;
         const int size = group.TotolPassenger;
+        const std::string of_size = "/" + std::to_string(size);
+        EXPECT_EQ(text("ObjectiveText"), "Pick up passengers at the stop");
+        EXPECT_EQ(text("PassengerCount"), "PASSENGERS 0" + of_size);
 
         place_bus_on(*active_tagged("FrontTrigger").front());
         Object& door = *bus().find_child("PassengerDoor");
@@ -238,9 +242,12 @@ TEST_F(MissionScene, AMissionIsPlayedFromThePickUpToThePaidResult) {
         ASSERT_TRUE(run_until([&] { return door.get<cb::Animator>()->get_integer("GateOpen") == 1; }, 3));
         h.seconds(0.5);
         EXPECT_GT(door.local_position().z - closed.z, 0.5f) << "the open door is seen sliding";
+        EXPECT_EQ(text("ObjectiveText"), "Passengers boarding");
         ASSERT_TRUE(run_until([&] { return PassengerController::CanOutPoint_Enable; }, 20)) << "the group boards";
         EXPECT_TRUE(named("BusControls").active_self()) << "the bus is given back";
         h.frames(2);
+        EXPECT_EQ(text("ObjectiveText"), "Take them to the drop-off");
+        EXPECT_EQ(text("PassengerCount"), "PASSENGERS " + std::to_string(size) + of_size);
         const std::vector<Object*> drop_markers = active_tagged("OutTrigger");
         ASSERT_EQ(drop_markers.size(), 1u);
         const auto* line = named("GuideLine").get<cb::LineRenderer>();
@@ -249,7 +256,14 @@ TEST_F(MissionScene, AMissionIsPlayedFromThePickUpToThePaidResult) {
         EXPECT_LT(ground_distance(line->points.back(), drop_markers.front()->position()), 1.0f);
 
         place_bus_on(*drop_markers.front());
+        ASSERT_TRUE(
+            run_until([&] { return text("PassengerCount") == "PASSENGERS " + std::to_string(size - 1) + of_size; }, 5))
+            << "the first one gets off";
+        EXPECT_EQ(text("ObjectiveText"), "Passengers getting off");
         ASSERT_TRUE(run_until([&] { return GamePlayController::isWin; }, 20)) << "the passengers leave";
+        h.frames(1);
+        EXPECT_EQ(text("ObjectiveText"), "Mission complete");
+        EXPECT_EQ(text("PassengerCount"), "PASSENGERS 0" + of_size);
         ASSERT_TRUE(run_until([&] { return named("CompletePanel").active_self(); }, 3));
         const int seconds = static_cast<int>(mission().stuntmode_timer);
         ASSERT_GT(seconds, 0);
@@ -358,6 +372,34 @@ TEST_F(MissionScene, ThePauseButtonsPauseResumeChooseTheControlsAndLeave) {
 // ---------------------------------------------------------------------------------------------
 // Failures
 
+TEST_F(MissionScene, TheHudShowsSpeedGearFuelAndEachPenaltyAsItHappens) {
+    start(0);
+    EXPECT_EQ(text("SpeedText"), "0 KM/H");
+    EXPECT_EQ(text("GearText"), "D");
+    EXPECT_EQ(text("FuelLitres"), "20.0 / 40 L");
+    vehicle().external_input = true;
+    vehicle().input.throttle = 1;
+    h.seconds(4);
+    EXPECT_EQ(text("SpeedText"), std::to_string(static_cast<int>(std::lround(vehicle().speed()))) + " KM/H");
+    EXPECT_GT(vehicle().speed(), 10);
+    // Braking to a stop, then on into reverse.
+    vehicle().input = {};
+    vehicle().input.brake = 1;
+    ASSERT_TRUE(run_until([&] { return vehicle().signed_speed() < -1; }, 15));
+    EXPECT_EQ(text("GearText"), "R");
+
+    EXPECT_FALSE(named("PenaltyText").active_self());
+    mission().Palenty += 50;
+    h.frames(1);
+    EXPECT_TRUE(named("PenaltyText").active_self());
+    EXPECT_EQ(text("PenaltyText"), "-50");
+    h.seconds(2.1);
+    EXPECT_FALSE(named("PenaltyText").active_self()) << "gone after a moment";
+    mission().Palenty += 50;
+    h.frames(1);
+    EXPECT_EQ(text("PenaltyText"), "-50") << "each penalty on its own, not the total";
+}
+
 TEST_F(MissionScene, RunningOverAPassengerFailsTheMission) {
     start(0);
     const PassengerController& group = *PassengerController::instance;
@@ -373,6 +415,9 @@ TEST_F(MissionScene, RunningOverAPassengerFailsTheMission) {
     ASSERT_TRUE(run_until([&] { return named("failPanel").active_self(); }, 15));
     EXPECT_TRUE(named("TotalTextPanel").active_self());
     EXPECT_FALSE(GamePlayController::isWin);
+    h.frames(1);
+    EXPECT_EQ(text("failText"), "A passenger was hit by the bus.");
+    EXPECT_EQ(text("ObjectiveText"), "Mission failed");
     // The figures in the bus's way lie as ragdolls, detached from the group.
     int run_over = 0;
     for (const auto& agent : group.Passenger_Array) {
@@ -392,6 +437,8 @@ TEST_F(MissionScene, AnEmptyTankFailsTheMissionOnce) {
     ASSERT_TRUE(run_until([&] { return named("failPanel").active_self(); }, 1));
     EXPECT_FALSE(vehicle().engine_running());
     EXPECT_FLOAT_EQ(named("hudFuelBar").get<cb::Image>()->fill_amount, 0);
+    h.frames(1);
+    EXPECT_EQ(text("failText"), "The tank ran dry.");
     // The fail panel's buttons lead out of the mission.
     ASSERT_TRUE(h.click("Restart"));
     h.frames(1);
