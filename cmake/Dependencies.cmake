@@ -10,6 +10,9 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 # cpp-httplib is a compiled library: its defines must match the ones it was built with.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Pictures from the network: decoders maintained and fuzzed upstream for hostile input.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 # Debian's CMake config for Bullet is broken; pkg-config is not.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 

@@ -16,9 +16,13 @@ class Client;
 namespace cb::runtime {
 
 struct HttpGetOptions {
-    std::chrono::seconds timeout{5};         // for connecting, and for each read and write
-    std::size_t max_body_bytes = 32u << 20;  // a longer answer is dropped as a failure
-    std::string ca_cert_file;                // trusted certificates; empty: the system's
+    std::chrono::seconds timeout{5};  // for connecting, and for each read and write
+    // The whole request, redirects included: a server that trickles its answer is cut off.
+    std::chrono::milliseconds total_timeout{30'000};
+    // A longer answer is dropped as a failure, counted as it arrives (after decompression), so
+    // that neither a length nor its absence (chunked, or until the connection closes) matters.
+    std::size_t max_body_bytes = 32u << 20;
+    std::string ca_cert_file;  // trusted certificates; empty: the system's
 };
 
 struct HttpAnswer {

@@ -227,7 +227,8 @@ void RemoteSettingsService::start_fetch(std::string url, fs::path cache_dir) {
 void RemoteSettingsService::fetch(const HttpUrl& url, const std::string& shown_url, const fs::path& cache_dir) {
     HttpGetOptions get_options;
     get_options.timeout = options_.timeout;
-    get_options.max_body_bytes = 1u << 20;
+    get_options.total_timeout = options_.total_timeout;
+    get_options.max_body_bytes = options_.max_answer_bytes;
     get_options.ca_cert_file = options_.ca_cert_file;
     HttpAnswer answer = http_get(url, get_options, &cancel_);
     if (cancel_.cancelled()) return;  // shutting down: nobody reads the values any more

@@ -46,8 +46,10 @@ using RemoteTable = std::map<std::string, RemoteValue, std::less<>>;
 [[nodiscard]] RemoteValue parse_remote_value(std::string_view text);
 
 struct RemoteSettingsOptions {
-    std::chrono::seconds timeout{5};
-    std::string ca_cert_file;  // trusted certificates for https; empty: the system's
+    std::chrono::seconds timeout{5};                  // connecting, and each read and write
+    std::chrono::milliseconds total_timeout{30'000};  // the whole fetch
+    std::size_t max_answer_bytes = 1u << 20;          // a longer answer is a failed fetch
+    std::string ca_cert_file;                         // trusted certificates for https; empty: the system's
 };
 
 class RemoteSettingsService : public RemoteSettings {

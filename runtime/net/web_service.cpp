@@ -2,15 +2,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <stb_image.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 #include "runtime/host/log_text.h"
+#include "runtime/net/picture_decode.h"
 #include "runtime/net/url.h"
 
 extern char** environ;
@@ -70,7 +69,7 @@ void WebService::work() {
         ImageDownload result = fetch_image(job.url);
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        finished_.push_back({std::move(result), std::move(job.done)});
+        finished_.push_back({std::move(job.url), std::move(result), std::move(job.done)});
     }
 }
 
@@ -85,6 +84,7 @@ ImageDownload WebService::fetch_image(const std::string& url) {
     }
     HttpGetOptions get_options;
     get_options.timeout = options_.timeout;
+    get_options.total_timeout = options_.total_timeout;
     get_options.max_body_bytes = options_.max_image_bytes;
     get_options.ca_cert_file = options_.ca_cert_file;
     HttpAnswer answer = http_get(*parsed, get_options, &cancel_);
@@ -100,34 +100,20 @@ ImageDownload WebService::fetch_image(const std::string& url) {
         return result;
     }
 
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(answer.body.data());
-    const int size = answer.body.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())
-                         ? 0
-                         : static_cast<int>(answer.body.size());
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    // A small file can claim a huge picture; its size is checked before any pixel is decoded.
-    if (size > 0 && stbi_info_from_memory(bytes, size, &width, &height, &channels) != 0 &&
-        static_cast<long>(width) * height > options_.max_image_pixels) {
+    PictureLimits limits;
+    limits.max_pixels = options_.max_image_pixels;
+    DecodedPicture picture = decode_picture(
+        std::span(reinterpret_cast<const std::uint8_t*>(answer.body.data()), answer.body.size()), limits);
+    if (!picture.ok) {
         result.status = ImageDownload::Status::not_an_image;
-        result.error = "the picture is too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
-        return result;
-    }
-    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        size > 0 ? stbi_load_from_memory(bytes, size, &width, &height, &channels, 4) : nullptr, stbi_image_free);
-    if (!pixels || width <= 0 || height <= 0) {
-        result.status = ImageDownload::Status::not_an_image;
-        const char* reason = size > 0 ? stbi_failure_reason() : "empty body";
-        result.error = std::string("the answer is not an image (") + (reason != nullptr ? reason : "unknown") + ")";
+        result.error = "the answer is not a picture that can be shown: " + picture.error;
         return result;
     }
     auto texture = std::make_shared<Texture>();
     texture->name = url;
-    texture->width = width;
-    texture->height = height;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    texture->rgba.assign(pixels.get(), pixels.get() + count);
+    texture->width = picture.width;
+    texture->height = picture.height;
+    texture->rgba = std::move(picture.rgba);
     result.status = ImageDownload::Status::ok;
     result.texture = std::move(texture);
     return result;
@@ -144,6 +130,8 @@ std::size_t WebService::poll() {
             std::lock_guard lock(mutex_);
             --pending_;
         }
+        if (f.result.status == ImageDownload::Status::not_an_image)
+            log_.warning("picture " + quote_for_log(f.url) + " not used: " + f.result.error);
         if (f.done) f.done(f.result);
     }
     reap_children();

@@ -1,8 +1,9 @@
 // Image downloads and outside addresses.
 //
 // Downloads run on a small pool of worker threads (started with the first download, joined on
-// destruction) and are decoded there with stb_image into RGBA. Their completions wait in a queue
-// and run from poll(), which the engine calls once a frame on the main thread.
+// destruction) and are decoded there into RGBA (PNG and JPEG only, see picture_decode.h). Their
+// completions wait in a queue and run from poll(), which the engine calls once a frame on the
+// main thread; an answer that is no usable picture is one warning line then.
 //
 // Outside addresses are checked (http and https only, no whitespace or control characters, no
 // user name) and handed to the desktop's opener as one argument of its argument vector, never
@@ -36,11 +37,14 @@ struct WebOptions {
     // so that it cannot write into the simulator's output) and reaped from poll().
     Opener opener;
     std::string opener_program = "xdg-open";
-    std::chrono::seconds timeout{5};  // connecting, and each read and write
+    std::chrono::seconds timeout{5};                  // connecting, and each read and write
+    std::chrono::milliseconds total_timeout{30'000};  // the whole download
     int workers = 2;
     std::size_t max_image_bytes = 32u << 20;  // a longer answer is a network error
-    long max_image_pixels = 8192L * 8192L;    // a larger picture is not decoded (not_an_image)
-    std::string ca_cert_file;                 // trusted certificates for https; empty: the system's
+    // Decoded, a picture holds at most this many pixels (4 MB of RGBA): a larger JPEG is scaled
+    // down while it is decoded, a larger PNG is refused (not_an_image).
+    long max_image_pixels = 1L << 20;
+    std::string ca_cert_file;  // trusted certificates for https; empty: the system's
 };
 
 class WebService : public Web {
@@ -76,6 +80,7 @@ private:
         std::function<void(const ImageDownload&)> done;
     };
     struct Finished {
+        std::string url;
         ImageDownload result;
         std::function<void(const ImageDownload&)> done;
     };

@@ -190,18 +190,41 @@ TEST(CrossPromo, TheDownloadedPictureBecomesTheMaterialsTextureAndShows) {
 }
 
 TEST(CrossPromo, AFailedDownloadShowsTheFallback) {
-    LoopbackServer server([](httplib::Server& s) {
+    // A 16-bit greyscale PGM, and a small PNG that would decode to 16 MB.
+    const std::string pgm16 = "P5\n64 64\n65535\n" + std::string(64 * 64 * 2, '\x7f');
+    std::string huge_png;
+    {
+        const std::vector<unsigned char> grey(2048 * 2048, 90);
+        stbi_write_png_to_func(
+            [](void* context, void* data, int size) {
+                static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                           static_cast<std::size_t>(size));
+            },
+            &huge_png, 2048, 2048, 1, grey.data(), 2048);
+    }
+    LoopbackServer server([&](httplib::Server& s) {
         s.Get("/gone.png", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
         s.Get("/page.png",
               [](const httplib::Request&, httplib::Response& res) { res.set_content("<html></html>", "image/png"); });
+        s.Get("/grey16.pgm", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_content(pgm16, "image/x-portable-graymap");
+        });
+        s.Get("/huge.png",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(huge_png, "image/png"); });
     });
     RefusedPort refused;
-    for (const std::string& address : {server.url("/gone.png"), server.url("/page.png"), refused.url("/promo.png")}) {
-        SCOPED_TRACE(address);
-        Promo p(HarnessOptions{.remote_settings_json = "{\"CrosPromo_0\": \"" + address + "\"}"});
+    struct Case {
+        std::string address;
+        std::size_t warnings;  // an answer that is no usable picture is one
+    };
+    for (const Case& c :
+         {Case{server.url("/gone.png"), 0}, Case{server.url("/page.png"), 1}, Case{server.url("/grey16.pgm"), 1},
+          Case{server.url("/huge.png"), 1}, Case{refused.url("/promo.png"), 0}}) {
+        SCOPED_TRACE(c.address);
+        Promo p(HarnessOptions{.remote_settings_json = "{\"CrosPromo_0\": \"" + c.address + "\"}"});
         CrossPromo& promo = p.start();
         EXPECT_FALSE(p.scene.fallback->active_self());  // not before the answer
         ASSERT_TRUE(p.settle());
@@ -209,6 +232,7 @@ TEST(CrossPromo, AFailedDownloadShowsTheFallback) {
         EXPECT_TRUE(p.scene.fallback->active_self());
         EXPECT_FALSE(p.scene.material->main_texture_image);
         EXPECT_FALSE(promo.img->material);
+        EXPECT_EQ(p.h.log().count(LogLevel::warning), c.warnings);
     }
 }
 

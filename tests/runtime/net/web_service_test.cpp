@@ -160,7 +160,15 @@ TEST(WebService, DownloadsDecodeOrReportWhyNot) {
             EXPECT_FALSE(d.result.error.empty());
         }
     }
-    EXPECT_TRUE(log.lines().empty());
+    // Each answer that is no usable picture is one warning naming it; nothing else is logged.
+    std::size_t not_pictures = 0;
+    for (const Case& c : cases) {
+        if (c.status != Status::not_an_image) continue;
+        ++not_pictures;
+        EXPECT_TRUE(log.contains(c.url)) << c.url;
+    }
+    EXPECT_EQ(log.lines().size(), not_pictures);
+    for (const auto& line : log.lines()) EXPECT_EQ(line.level, LogLevel::warning) << line.text;
 }
 
 TEST(WebService, PicturesLargerThanAllowedAreNotDecoded) {
