@@ -41,10 +41,22 @@ void FuelSystem::on_frame() {
     }
 
     if (vehicle) busSpeed = vehicle->speed();
+    rearm_when_left();
+}
+
+void FuelSystem::rearm_when_left() {
+    auto* trigger = object().get<cb::BoxCollider>();
+    if (!trigger || trigger->enabled() || arrived_.empty()) return;
+    const cb::BoxCollider* bus = arrived_.get();
+    if (bus->active_and_enabled() && trigger->overlaps(*bus)) return;
+    arrived_.reset();
+    trigger->set_enabled(true);
 }
 
 void FuelSystem::on_trigger_enter(cb::Collider& other) {
-    if (other.object().compare_tag("Bus") && busSpeed <= kSlowEnoughKmh) call_later("Fuel_Popup", kPopupDelay);
+    if (!other.object().compare_tag("Bus") || busSpeed > kSlowEnoughKmh) return;
+    if (auto* box = other.object().get<cb::BoxCollider>()) arrived_ = box;
+    call_later("Fuel_Popup", kPopupDelay);
 }
 
 void FuelSystem::on_trigger_exit(cb::Collider& /*other*/) {
@@ -52,6 +64,7 @@ void FuelSystem::on_trigger_exit(cb::Collider& /*other*/) {
     if (!trigger) return;
     // Switching the trigger off ends its contacts with an exit of its own; that is not the bus
     // leaving, and answering it would switch the trigger straight back on under the held bus.
+    // The frame step switches it on once the bus is really gone.
     if (!trigger->enabled()) return;
     trigger->set_enabled(true);
 }
@@ -59,6 +72,10 @@ void FuelSystem::on_trigger_exit(cb::Collider& /*other*/) {
 void FuelSystem::Fuel_Popup() {
     if (cb::Object* popup = FuelPopup.get()) popup->set_active(true);
     hold_bus(true);
+    // Called by name without an arrival (a script, a test): the bus's own collider is the one
+    // to wait for.
+    if (arrived_.empty())
+        if (cb::Object* bus = world().find_with_tag("Bus")) arrived_ = bus->get<cb::BoxCollider>();
     if (auto* trigger = object().get<cb::BoxCollider>()) trigger->set_enabled(false);
 }
 

@@ -2,6 +2,9 @@
 // (30 km/h or less) gets the station's pop-up 2 s later and is held still; once the player buys,
 // every active station fills the tank by 2 litres a second and charges about 200 coins a second,
 // until the tank is full or the balance has fallen below zero. The station then retires.
+// While the pop-up is up the station's trigger is off; it is switched on again once the bus has
+// left the station's box, so that a bus that drove off after Cancel is offered fuel when it
+// comes back, and one that stands there is not asked again and again.
 #pragma once
 
 #include "platform/core.h"
@@ -32,4 +35,8 @@ protected:
 private:
     cb::VehicleController* bus_vehicle();
     void hold_bus(bool held);
+    // Switches the trigger back on once the bus that raised the pop-up stands clear of it.
+    void rearm_when_left();
+
+    cb::Ref<cb::BoxCollider> arrived_;  // the bus's collider that raised the pop-up
 };

@@ -80,6 +80,10 @@ public:
     // sides' values (a body's own is 0.5). Low on walls, so that a bus that scrapes one slides on.
     float friction = 0.5f;
     [[nodiscard]] Vec3 world_center() const override;
+    // Whether this box and `other` overlap as their objects stand now, enabled or not: a
+    // question of shapes that asks nothing of the simulation (a switched-off trigger can still
+    // tell whether the bus has left it).
+    [[nodiscard]] bool overlaps(const BoxCollider& other) const;
 };
 
 struct Collision {

@@ -110,7 +110,6 @@ TEST(FuelStation, PopUpComesTwoSecondsAfterASlowBusEntersAndHoldsIt) {
     h.seconds(0.2);
     EXPECT_TRUE(active(w, "FuelPopup0"));
     EXPECT_TRUE(body->kinematic) << "the bus is held still";
-    EXPECT_FALSE(s.object().get<cb::BoxCollider>()->enabled());
 }
 
 TEST(FuelStation, OnlyTheBusColliderCounts) {
@@ -129,8 +128,9 @@ TEST(FuelStation, OnlyTheBusColliderCounts) {
 
 TEST(FuelStation, ItsOwnSwitchOffDoesNotTurnTheTriggerBackOn) {
     Harness h;
-    register_mission_scene(h.world(), {.stations = 1});
-    start_mission(h);
+    register_mission_scene(h.world(), {.stations = 1, .ground = true});
+    h.prefs().set_int("Level", 0);
+    start_mission(h);  // the bus stands inside station 0
     cb::World& w = h.world();
     FuelSystem& s = station(w, 0);
     auto* trigger = s.object().get<cb::BoxCollider>();
@@ -162,6 +162,38 @@ TEST(FuelStation, AfterCancelTheStationDoesNotHoldTheBusAgain) {
     EXPECT_FALSE(body->kinematic) << "the trigger's own switch-off is no reason to hold the bus again";
     EXPECT_FALSE(station(w, 0).object().get<cb::BoxCollider>()->enabled());
     EXPECT_TRUE(active(w, "FuelPopup0"));
+}
+
+TEST(FuelStation, AfterCancelABusThatLeftAndCameBackIsOfferedFuelAgain) {
+    Harness h;
+    register_mission_scene(h.world(), {.stations = 1, .ground = true});
+    h.prefs().set_int("Level", 0);
+    start_mission(h);
+    cb::World& w = h.world();
+    cb::Object& bus = object(w, "Bus0");
+    auto* body = bus.get<cb::Rigidbody>();
+    auto* trigger = station(w, 0).object().get<cb::BoxCollider>();
+    const cb::Vec3 pump = bus.position();
+    h.seconds(2.5);
+    ASSERT_TRUE(body->kinematic);
+    object(w, "FuelPopup0").set_active(false);  // as the scene's Cancel wiring closes it
+    mission().Fuel_Cancel();
+
+    h.seconds(5);
+    EXPECT_FALSE(body->kinematic) << "standing at the pump after Cancel, the bus is not asked again";
+    EXPECT_FALSE(trigger->enabled());
+
+    bus.set_position(pump + cb::Vec3{0, 0, 40});  // clear of the station
+    h.frames(2);
+    EXPECT_TRUE(trigger->enabled()) << "the station is armed again once the bus has left it";
+    EXPECT_FALSE(active(w, "FuelPopup0"));
+
+    bus.set_position(pump);
+    body->set_velocity({});
+    h.seconds(2.5);
+    EXPECT_TRUE(active(w, "FuelPopup0")) << "back at the pump, the bus is offered fuel again";
+    EXPECT_TRUE(body->kinematic);
+    EXPECT_FALSE(trigger->enabled());
 }
 
 TEST(FuelStation, CancelReleasesTheBusAndKeepsThePopUp) {

@@ -19,6 +19,7 @@
 #include "platform/traffic.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "runtime/core/world_state.h"
 #include "scenes/buses.h"
 #include "scenes/scenes.h"
 #include "support/harness.h"
@@ -329,6 +330,30 @@ TEST_F(MissionScene, CancellingAtAStationClosesThePopUpAndGivesTheBusBack) {
     EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
     h.seconds(1);
     EXPECT_EQ(h.prefs().get_int("TotalCoins"), 5000);
+}
+
+TEST_F(MissionScene, AfterCancelABusThatDrivesOffAndComesBackIsOfferedFuelAgain) {
+    start(1, 0, 5000);
+    Object& station = *active_tagged("FuelStation").front();
+    auto* trigger = station.get<cb::BoxCollider>();
+    place_bus_on(station);
+    ASSERT_TRUE(run_until([&] { return named("FuelPopup").active_self(); }, 3));
+    ASSERT_TRUE(h.click("FuelCancel"));
+    h.seconds(4);
+    EXPECT_FALSE(named("FuelPopup").active_self()) << "standing there, the bus is not asked again";
+    EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
+
+    // Off it goes with the up key, out of the lay-by.
+    auto& input = cb::runtime::internals(w).input;
+    input.press(cb::Key::up);
+    ASSERT_TRUE(run_until([&] { return trigger->enabled(); }, 8)) << "the station is armed once the bus has left it";
+    input.release(cb::Key::up);
+    EXPECT_GT(ground_distance(bus().position(), station.position()), 5);
+    EXPECT_FALSE(named("FuelPopup").active_self());
+
+    place_bus_on(station);
+    EXPECT_TRUE(run_until([&] { return named("FuelPopup").active_self(); }, 3)) << "offered fuel again";
+    EXPECT_TRUE(bus().get<cb::Rigidbody>()->kinematic);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -275,6 +275,42 @@ TEST_F(Collisions, ACollisionWithAChildColliderReachesTheBodysObject) {
     EXPECT_THAT(car_probe.collision_tags, ElementsAre("Bus")) << "the other is the collider's object";
 }
 
+// A box's shape against another's, without the simulation: turned, scaled, switched off.
+TEST_F(Triggers, BoxesTellWhetherTheyOverlapAsTheyStandNow) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        Vec3 euler;
+        Vec3 scale;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"inside", {0.5f, 0, 0}, {}, {1, 1, 1}, true},
+        {"faces touching", {2, 0, 0}, {}, {1, 1, 1}, true},
+        {"a gap beside it", {2.05f, 0, 0}, {}, {1, 1, 1}, false},
+        {"turned 45 degrees, its corner reaching in", {2.3f, 0, 0}, {0, 45, 0}, {1, 1, 1}, true},
+        {"turned 45 degrees, clear of it", {2.5f, 0, 0}, {0, 45, 0}, {1, 1, 1}, false},
+        {"turned, on the diagonal: only its own face tells them apart", {1.8f, 0, 1.8f}, {0, 45, 0}, {1, 1, 1}, false},
+        {"scaled up to reach it", {4, 0, 0}, {}, {5, 1, 1}, true},
+        {"above it", {0, 2.1f, 0}, {}, {1, 1, 1}, false},
+    };
+    Object& fixed = box("Fixed", {0, 0, 0}, {2, 2, 2}, true);
+    Object& other = box("Other", {0, 0, 0}, {2, 2, 2});
+    for (const Case& c : cases) {
+        other.set_position(c.at);
+        other.set_euler_angles(c.euler);
+        other.set_local_scale(c.scale);
+        EXPECT_EQ(fixed.get<BoxCollider>()->overlaps(*other.get<BoxCollider>()), c.overlaps) << c.what;
+        EXPECT_EQ(other.get<BoxCollider>()->overlaps(*fixed.get<BoxCollider>()), c.overlaps) << c.what;
+    }
+    other.set_position({0.5f, 0, 0});
+    other.set_euler_angles({});
+    other.set_local_scale({1, 1, 1});
+    fixed.get<BoxCollider>()->set_enabled(false);
+    EXPECT_TRUE(fixed.get<BoxCollider>()->overlaps(*other.get<BoxCollider>()))
+        << "switched off, it still has its shape";
+}
+
 // Rays -------------------------------------------------------------------------------------------
 
 TEST_F(Rays, DownwardRayFromAboveAStopMarkerReturnsTheMarker) {
