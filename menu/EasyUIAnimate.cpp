@@ -1,5 +1,9 @@
 #include "menu/EasyUIAnimate.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "platform/log.h"
 
 namespace {
@@ -138,16 +142,34 @@ void EasyUIAnimate::set_colors(cb::Color color) {
 }
 
 void EasyUIAnimate::tween_colors(cb::Color to, void (EasyUIAnimate::*step)()) {
+    // One fade of the element, however many graphics it carries: the completion step runs once,
+    // when the last of them has arrived. Run once per graphic, each loop would start the next
+    // fade as many times over, doubling the element's tweens every loop.
+    std::vector<std::function<void(cb::TweenOptions)>> fades;
     cb::Tweens& service = cb::tweens(world());
     if (isImage)
         if (auto* image = _image.get())
-            service.color(*image, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
+            fades.emplace_back([&service, image, to, this](cb::TweenOptions o) {
+                service.color(*image, to, DoColorTime, std::move(o));
+            });
     if (isText)
         if (auto* text = _text.get())
-            service.color(*text, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
+            fades.emplace_back([&service, text, to, this](cb::TweenOptions o) {
+                service.color(*text, to, DoColorTime, std::move(o));
+            });
     if (isRawImage)
         if (auto* raw = _rawImage.get())
-            service.color(*raw, to, DoColorTime, then(ColorEase, ColorIgnoreTimescale, step));
+            fades.emplace_back(
+                [&service, raw, to, this](cb::TweenOptions o) { service.color(*raw, to, DoColorTime, std::move(o)); });
+    if (fades.empty()) return;
+    cb::TweenOptions whole = then(ColorEase, ColorIgnoreTimescale, step);
+    auto left = std::make_shared<std::size_t>(fades.size());
+    for (auto& fade : fades) {
+        cb::TweenOptions one{whole.ease, whole.real_time, [left, done = whole.on_complete] {
+                                 if (--*left == 0) done();
+                             }};
+        fade(std::move(one));
+    }
 }
 
 cb::Routine EasyUIAnimate::DoColor() {

@@ -196,6 +196,45 @@ TEST_F(UiAnimate, ColourRepeatingStartsOverFromTheStartColour) {
     EXPECT_GE(restarts, 8);  // every 0.4 s and a frame or two
 }
 
+// An element with an image and a text fades both as one: each loop restarts every graphic once,
+// so the number of running tweens stays at one a graphic however long it loops.
+TEST_F(UiAnimate, ALoopingFadeOfTwoGraphicsRunsOneChain) {
+    struct Case {
+        const char* name;
+        bool boomerang;
+        bool repeating;
+    };
+    for (const Case c : {Case{"boomerang", true, false}, Case{"repeat", false, true}}) {
+        log.lines.clear();
+        auto& a = element(
+            c.name,
+            [&](EasyUIAnimate& e) {
+                e.DoColorTween = true;
+                e.BoomerangColor = c.boomerang;
+                e.ColorRepeating = c.repeating;
+                e.DoColorDelay = 0;
+                e.DoColorTime = 0.1f;
+                e.ColorDisableObjectOnComplete = true;  // no object: one warning per completed fade
+                e.ScaleStartInEnable = false;
+            },
+            true);
+        std::size_t most = 0;
+        for (int i = 0; i < 100; ++i) {  // 2 s
+            frames(1);
+            most = std::max(most, tweens(world).running_count());
+            ASSERT_EQ(a._image->color, a._text->color) << c.name << ": the two graphics fade together";
+        }
+        EXPECT_LE(most, 2u) << c.name;
+        EXPECT_GE(most, 1u) << c.name;
+        // A fade to the end colour every 0.1 s (repeat) or every 0.2 s (boomerang), a frame or so
+        // between runs: one completion each, not one per graphic.
+        const auto completions = log.count(LogLevel::warning);
+        EXPECT_GE(completions, c.boomerang ? 7u : 14u) << c.name;
+        EXPECT_LE(completions, c.boomerang ? 10u : 20u) << c.name;
+        a.object().set_active(false);
+    }
+}
+
 TEST_F(UiAnimate, TheMoveMessageIsLoggedAfterEveryRunAndTheMoveRepeats) {
     auto& a = element("banner", [](EasyUIAnimate& e) {
         e.Move = true;
