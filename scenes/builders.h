@@ -11,7 +11,7 @@ inline constexpr std::string_view kSplash = "Splash";
 inline constexpr std::string_view kMainMenu = "MainMenu";
 inline constexpr std::string_view kMission = "Scene_01";
 inline constexpr std::string_view kFreeRoam = "FreeRoam";
-// The two scenes outside the game, present as small stand-ins that lead back to the menu.
+// The level series the level selection opens, and the driving sandbox.
 inline constexpr std::string_view kLevelSeries = "ZADorav";
 inline constexpr std::string_view kSandbox = "DemoCity";
 
@@ -19,8 +19,7 @@ void build_splash(cb::World& world);
 void build_main_menu(cb::World& world);
 void build_mission(cb::World& world);
 void build_free_roam(cb::World& world);
-// A stand-in for a scene outside the game: a text saying which scene it stands for, and a button
-// "BackToMenu" that opens the main menu.
-void build_stand_in(cb::World& world, std::string_view scene, std::string_view what);
+void build_level_series(cb::World& world);
+void build_sandbox(cb::World& world);
 
 }  // namespace citybus::scenes

@@ -62,9 +62,15 @@ KerbSpot City::kerb_spot(std::size_t road, float fraction, bool against) const {
     return s;
 }
 
-City build_city(cb::World& w, const CityPlan& plan) {
+City plan_city(const CityPlan& plan) {
     City city;
     city.plan = plan;
+    city.roads = cb::road_grid(plan.origin, plan.columns, plan.rows, plan.block);
+    return city;
+}
+
+City build_city(cb::World& w, const CityPlan& plan) {
+    City city = plan_city(plan);
     city.root = &w.create("City");
     cb::Object* root = city.root;
     const float width = static_cast<float>(plan.columns) * plan.block + plan.road_width * 2;
@@ -133,7 +139,6 @@ City build_city(cb::World& w, const CityPlan& plan) {
     }
 
     // Traffic lanes over the road grid.
-    city.roads = cb::road_grid(plan.origin, plan.columns, plan.rows, plan.block);
     cb::Object& lanes = w.create("TrafficLanes", root);
     city.lanes = &lanes.add<cb::LaneGraph>();
     cb::LaneLayout layout;

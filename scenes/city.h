@@ -46,6 +46,8 @@ struct City {
     [[nodiscard]] KerbSpot kerb_spot(std::size_t road, float fraction, bool against = false) const;
 };
 
+// The city's plan and roads only, without building anything (where stops and starts would lie).
+[[nodiscard]] City plan_city(const CityPlan& plan = {});
 City build_city(cb::World& world, const CityPlan& plan = {});
 
 }  // namespace citybus::scenes

@@ -1,7 +1,9 @@
 // The levels and their points: where the passengers wait, where they leave, and where the bus
 // starts. Every stop lies on the kerb lane of an inner road, facing along the road, with its
 // people on the pavement to the right, by the passenger door.
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 #include "mission/PassengerController.h"
@@ -22,14 +24,6 @@ using cb::Vec3;
 
 namespace {
 
-// A road of the grid and the way the bus drives along it.
-struct StopPlace {
-    bool along_x;  // the road runs along +X (else along +Z)
-    int column;
-    int row;
-    bool against;  // the bus drives against the road's direction
-};
-
 // Pick-up point i is also where fixed level i waits; drop-off point i is fixed level i's goal.
 // No two places share a road, and none lies on a fuel station's road.
 constexpr std::array<StopPlace, 6> kPickPlaces{{
@@ -48,7 +42,6 @@ constexpr std::array<StopPlace, 6> kDropPlaces{{
     {false, 1, 1, true},
     {false, 2, 3, false},
 }};
-constexpr int kFixedLevels = 3;
 constexpr int kCandidates = 6;                   // waiting figures per pick-up point, of which 2 to 4 come
 constexpr int kFixedLevelLeaving = kCandidates;  // a template for every candidate index, all of which leave
 
@@ -198,29 +191,49 @@ cb::Object& drop_off_point(cb::World& w, const City& city, const StopPlace& plac
 
 }  // namespace
 
-void build_mission_points(cb::World& w, const City& city, GamePlayController& mission) {
-    // Fixed level i: pick-up place i to drop-off place i, the group heading for its own point.
-    for (int i = 0; i < kFixedLevels; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        cb::Object& level = w.create("Level" + std::to_string(i));
-        cb::Object& pick = pick_up_point(w, city, kPickPlaces[at], "PickUp", &level);
-        cb::Object& drop = drop_off_point(w, city, kDropPlaces[at], "DropOff", &level, kFixedLevelLeaving);
-        pick.get<PassengerController>()->OutPoint = &drop;
-        level.set_active(false);
-        mission.Levels.emplace_back(&level);
+MissionLayout mission_layout() {
+    MissionLayout l;
+    for (std::size_t i = 0; i < 3; ++i) l.levels.push_back({kPickPlaces[i], kDropPlaces[i]});
+    l.picks.assign(kPickPlaces.begin(), kPickPlaces.end());
+    l.drops.assign(kDropPlaces.begin(), kDropPlaces.end());
+    return l;
+}
+
+std::span<const StopPlace> pick_places() { return kPickPlaces; }
+std::span<const StopPlace> drop_places() { return kDropPlaces; }
+
+cb::Vec3 stop_position(const City& city, const StopPlace& place) { return spot_of(city, place, kStopAlong).position; }
+cb::Vec3 start_position(const City& city, const StopPlace& place) { return spot_of(city, place, kStartAlong).position; }
+
+void build_mission_points(cb::World& w, const City& city, GamePlayController& mission, const MissionLayout& layout) {
+    // Fixed level i: its pick-up place to its drop-off place, the group heading for its own point.
+    // With fewer levels than the three the controller may pick, the last one serves the rest.
+    cb::Object* level = nullptr;
+    for (std::size_t i = 0; i < kFixedLevels; ++i) {
+        if (i < layout.levels.size()) {
+            level = &w.create("Level" + std::to_string(i));
+            cb::Object& pick = pick_up_point(w, city, layout.levels[i].pick, "PickUp", level);
+            cb::Object& drop = drop_off_point(w, city, layout.levels[i].drop, "DropOff", level, kFixedLevelLeaving);
+            pick.get<PassengerController>()->OutPoint = &drop;
+            level->set_active(false);
+        }
+        mission.Levels.emplace_back(level);
     }
     // Random missions: the group takes the drawn drop-off point from the mission controller.
-    for (std::size_t i = 0; i < kPickPlaces.size(); ++i) {
-        cb::Object& pick = pick_up_point(w, city, kPickPlaces[i], "PickPoint" + std::to_string(i), nullptr);
+    for (std::size_t i = 0; i < layout.picks.size(); ++i) {
+        cb::Object& pick = pick_up_point(w, city, layout.picks[i], "PickPoint" + std::to_string(i), nullptr);
         pick.set_active(false);
         mission.PickPoint.emplace_back(&pick);
     }
-    for (std::size_t i = 0; i < kDropPlaces.size(); ++i)
+    for (std::size_t i = 0; i < layout.drops.size(); ++i)
         mission.DropPoint.emplace_back(
-            &drop_off_point(w, city, kDropPlaces[i], "DropPoint" + std::to_string(i), nullptr, kCandidates));
+            &drop_off_point(w, city, layout.drops[i], "DropPoint" + std::to_string(i), nullptr, kCandidates));
     // Start i serves fixed level i and pick-up point i: on the same lane, behind the marker.
-    for (std::size_t i = 0; i < kPickPlaces.size(); ++i) {
-        const KerbSpot s = spot_of(city, kPickPlaces[i], kStartAlong);
+    const std::size_t starts = std::max(kFixedLevels, layout.picks.size());
+    for (std::size_t i = 0; i < starts && !layout.picks.empty(); ++i) {
+        const StopPlace& place =
+            i < layout.levels.size() ? layout.levels[i].pick : layout.picks[std::min(i, layout.picks.size() - 1)];
+        const KerbSpot s = spot_of(city, place, kStartAlong);
         cb::Object& start = w.create("SpawnPoint" + std::to_string(i));
         start.set_position(s.position);
         start.set_euler_angles({0, s.heading, 0});

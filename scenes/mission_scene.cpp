@@ -49,7 +49,7 @@ cb::AudioSource& sound(cb::World& w, const char* name, const char* clip, bool lo
 
 }  // namespace
 
-void build_mission(cb::World& w, const MissionOptions& options) {
+GamePlayController& build_mission(cb::World& w, const MissionOptions& options) {
     auto& mission = w.create("GamePlayController").add<GamePlayController>();
     build_ad_object(w);
 
@@ -74,7 +74,7 @@ void build_mission(cb::World& w, const MissionOptions& options) {
     for (std::size_t i = 0; i < kBuses.size(); ++i)
         mission.Buses.emplace_back(&build_drivable_bus(w, "Bus" + std::to_string(i), kBuses[i], kBusSpecs[i], wiring));
 
-    build_mission_points(w, city, mission);
+    build_mission_points(w, city, mission, options.layout ? *options.layout : mission_layout());
     mission.TrafficSpawner = &build_traffic(w, city, options.traffic_cars, {});
 
     build_mission_panels(w, mission, *hud.readout);
@@ -88,8 +88,9 @@ void build_mission(cb::World& w, const MissionOptions& options) {
 
     mission.BGmusic = &sound(w, "BGmusic", "background_music", true);
     mission.LevelCompleteSound = &sound(w, "LevelCompleteSound", "level_complete", false);
+    return mission;
 }
 
-void build_mission(cb::World& w) { build_mission(w, MissionOptions{}); }
+void build_mission(cb::World& w) { (void)build_mission(w, MissionOptions{}); }
 
 }  // namespace citybus::scenes

@@ -3,7 +3,9 @@
 // guide and minimap, the driving controls, the mission's panels and its copy of the ad object.
 #pragma once
 
+#include "mission/GamePlayController.h"
 #include "platform/core.h"
+#include "scenes/mission_parts.h"
 
 namespace citybus::scenes {
 
@@ -17,9 +19,10 @@ inline constexpr const char* kFuelStationTag = "FuelStation";
 
 struct MissionOptions {
     int traffic_cars = kMissionTrafficCars;
+    const MissionLayout* layout = nullptr;  // where the stops lie; the mission scene's own when null
 };
 
-// The registered builder of "Scene_01" uses the default options.
-void build_mission(cb::World& world, const MissionOptions& options);
+// The registered builder of "Scene_01" uses the default options. Returns the scene's controller.
+GamePlayController& build_mission(cb::World& world, const MissionOptions& options);
 
 }  // namespace citybus::scenes

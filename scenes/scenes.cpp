@@ -11,12 +11,8 @@ void register_all(cb::World& world) {
     world.register_scene(std::string(kMainMenu), build_main_menu);
     world.register_scene(std::string(kMission), build_mission);
     world.register_scene(std::string(kFreeRoam), build_free_roam);
-    world.register_scene(std::string(kLevelSeries), [](cb::World& w) {
-        build_stand_in(w, kLevelSeries, "the level series of the level selection, played outside this game");
-    });
-    world.register_scene(std::string(kSandbox), [](cb::World& w) {
-        build_stand_in(w, kSandbox, "the driving sandbox, which lies outside this game");
-    });
+    world.register_scene(std::string(kLevelSeries), build_level_series);
+    world.register_scene(std::string(kSandbox), build_sandbox);
 }
 
 bool is_scene_name(std::string_view name) {
