@@ -224,7 +224,7 @@ int run_play(const PlayOptions& options, std::ostream& err) {
         screen.update_input(world, static_cast<double>(frame_us) / 1e6);
         while (next_click < clicks.size() &&
                static_cast<double>(world.real_clock_us()) >= clicks[next_click].at_seconds * 1e6) {
-            const cb::render::ClickResult r = screen.click(world, clicks[next_click].button);
+            const cb::render::PressResult r = screen.click(world, clicks[next_click].button);
             if (!r.clicked) {
                 err << "citybus play: scripted click at " << clicks[next_click].at_seconds << " s: " << r.error << '\n';
                 click_failed = true;

@@ -114,19 +114,15 @@ bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
 }
 
 bool SimCommands::click(const std::string& name, std::string& error) {
-    for (cb::Object* o : engine_.world().objects()) {
-        if (o->name() != name || !o->active_in_hierarchy()) continue;
-        auto* b = o->get<cb::Button>();
-        if (!b) continue;
-        if (!b->click()) {
-            error = "the button \"" + name + "\" is not interactable";
-            return false;
-        }
-        advance(1);
-        return true;
+    // The simulator's screen is the reference screen the interface is laid out on.
+    cb::World& w = engine_.world();
+    const cb::render::PressResult r = touch_.press_button(w, cb::render::Canvas(w.input().interface_size()), name);
+    if (!r.clicked) {
+        error = r.error;
+        return false;
     }
-    error = "no active button named \"" + name + "\"";
-    return false;
+    advance(1);
+    return true;
 }
 
 bool SimCommands::call(const ScriptCommand& cmd, std::string& error) {

@@ -7,6 +7,7 @@
 
 #include "app/script.h"
 #include "runtime/engine/engine.h"
+#include "runtime/interface/touchscreen.h"
 
 namespace citybus::app {
 
@@ -42,6 +43,7 @@ private:
 
     cb::runtime::Engine& engine_;
     SimOutput& output_;
+    cb::render::Touchscreen touch_;
 };
 
 }  // namespace citybus::app

@@ -13,9 +13,6 @@ using runtime::AdNetwork;
 
 namespace {
 
-constexpr float kCloseSize = 72;  // interface pixels
-constexpr float kCloseMargin = 24;
-
 ImU32 rgba(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
 
 ScreenRect band(const Canvas& canvas, float center_y_from_top, float height) {
@@ -57,20 +54,6 @@ std::string countdown_text(const runtime::ShownTestAd& ad) {
     return "Reward in " + std::to_string(static_cast<int>(std::ceil(ad.seconds_left - 1e-9))) + " s";
 }
 
-ScreenRect close_button_rect(const Canvas& canvas) {
-    const Vec2 size = canvas.size();
-    return canvas.to_screen({size.x - kCloseMargin - kCloseSize * 0.5f, size.y - kCloseMargin - kCloseSize * 0.5f},
-                            {kCloseSize, kCloseSize});
-}
-
-ScreenRect banner_rect(const Canvas& canvas, const runtime::TestBanner& banner) {
-    const Vec2 size = canvas.size();
-    const Vec2 box{static_cast<float>(banner.width), static_cast<float>(banner.height)};
-    const Vec2 center{box.x * 0.5f + banner.anchor.x * (size.x - box.x),
-                      box.y * 0.5f + banner.anchor.y * (size.y - box.y)};
-    return canvas.to_screen(center, box);
-}
-
 void AdOverlay::draw(World& world, const Canvas& canvas, ImDrawList& list, ImFont* font) const {
     runtime::TestAdNetworks* networks = runtime::find_test_ad_networks(world);
     if (!networks) return;
@@ -98,18 +81,6 @@ void AdOverlay::draw(World& world, const Canvas& canvas, ImDrawList& list, ImFon
     list.AddRectFilled(ImVec2(close.x, close.y), ImVec2(close.right(), close.bottom()), rgba(0.85f, 0.2f, 0.2f, 1),
                        8 * s);
     draw_text_centered(list, font, 44 * s, close, white, "X");
-}
-
-bool AdOverlay::press(World& world, const Canvas& canvas, Vec2 window_point) const {
-    runtime::TestAdNetworks* networks = runtime::find_test_ad_networks(world);
-    if (!networks) return false;
-    if (networks->shown_ad()) {
-        if (close_button_rect(canvas).contains(window_point)) networks->close_shown_ad();
-        return true;
-    }
-    for (const runtime::TestBanner& b : networks->banners())
-        if (banner_rect(canvas, b).contains(window_point)) return true;
-    return false;
 }
 
 }  // namespace cb::render

@@ -50,7 +50,7 @@ struct Screen::Parts {
     std::unique_ptr<InterfacePass> interface;
     std::unique_ptr<CameraPictures> pictures;
     AdOverlay ads;
-    PointerRouter pointer;
+    Touchscreen touch;
     // Tilt: what the keys hold and whether the mouse steers it.
     bool tilt_left = false, tilt_right = false, tilt_up = false, tilt_down = false;
     bool mouse_tilt = false;
@@ -101,7 +101,7 @@ bool Screen::handle(World& world, const SDL_Event& event) {
                 // Keys held while the window loses focus would never come up.
                 for (int k = 0; k < static_cast<int>(Key::count_); ++k) input.release(static_cast<Key>(k));
                 p.tilt_left = p.tilt_right = p.tilt_up = p.tilt_down = p.mouse_tilt = false;
-                p.pointer.cancel(world);
+                p.touch.cancel(world);
             }
             return true;
         case SDL_KEYDOWN:
@@ -150,46 +150,21 @@ bool Screen::handle(World& world, const SDL_Event& event) {
 
 void Screen::pointer_move(World& world, Vec2 window_point) {
     parts_->mouse = window_point;
-    parts_->pointer.move(world, canvas(), window_point);
+    parts_->touch.pointer_move(world, canvas(), window_point);
 }
 
 void Screen::pointer_down(World& world, Vec2 window_point) {
-    Parts& p = *parts_;
-    p.mouse = window_point;
-    const Canvas c = canvas();
-    if (p.ads.press(world, c, window_point)) {
-        p.pointer.move(world, c, window_point);
-        return;
-    }
-    p.pointer.press(world, c, window_point);
+    parts_->mouse = window_point;
+    parts_->touch.pointer_down(world, canvas(), window_point);
 }
 
 void Screen::pointer_up(World& world, Vec2 window_point) {
     parts_->mouse = window_point;
-    parts_->pointer.release(world, canvas(), window_point);
+    parts_->touch.pointer_up(world, canvas(), window_point);
 }
 
-ClickResult Screen::click(World& world, std::string_view name) {
-    Button* target = nullptr;
-    for (Object* o : world.objects()) {
-        if (o->name() != name || !o->active_in_hierarchy() || o->destroying()) continue;
-        if (Button* b = o->get<Button>()) {
-            target = b;
-            break;
-        }
-    }
-    const std::string quoted = "\"" + std::string(name) + "\"";
-    if (!target) return {false, "no active button named " + quoted};
-    if (!target->enabled() || !target->interactable) return {false, "the button " + quoted + " is not interactable"};
-    const Canvas c = canvas();
-    const Vec2 at = c.rect_of(target->object()).center();
-    Parts& p = *parts_;
-    if (p.ads.press(world, c, at)) return {false, "the button " + quoted + " is under a test ad"};
-    Object* receiver = p.pointer.press(world, c, at);
-    const Button* clicked = p.pointer.release(world, c, at);
-    if (clicked == target) return {true, ""};
-    const std::string landed = receiver ? "\"" + receiver->name() + "\"" : "nothing";
-    return {false, "the press on the button " + quoted + " landed on " + landed};
+PressResult Screen::click(World& world, std::string_view name) {
+    return parts_->touch.press_button(world, canvas(), name);
 }
 
 void Screen::update_input(World& world, double real_seconds) {
@@ -223,7 +198,7 @@ FrameReport Screen::draw(World& world) {
     ImGui::NewFrame();
     const Canvas c = canvas();
     report.interface_objects =
-        p.interface->draw(world, c, *ImGui::GetBackgroundDrawList(), p.pointer.pressed(), p.pictures.get());
+        p.interface->draw(world, c, *ImGui::GetBackgroundDrawList(), p.touch.pressed(), p.pictures.get());
     p.ads.draw(world, c, *ImGui::GetForegroundDrawList(), p.font);
     ImGui::Render();
 

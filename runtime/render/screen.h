@@ -8,7 +8,7 @@
 // (camera_pictures.h), and the test ads on top (ad_overlay.h). Drawing reads the world only.
 //
 // Input, fed between frames: keys press and release the input's keys (sdl_keys.h; F11 switches
-// full screen), the left mouse button is the pointer (pointer.h), and the device tilt comes from
+// full screen), the left mouse button is the pointer (runtime/interface/touchscreen.h), and the device tilt comes from
 // the arrow keys (left/right, up/down) or, while the right mouse button is held, from where the
 // mouse is relative to the window's centre; it eases toward what is asked at 4 units a second.
 #pragma once
@@ -20,7 +20,7 @@
 #include "platform/core.h"
 #include "platform/log.h"
 #include "runtime/interface/layout.h"
-#include "runtime/interface/pointer.h"
+#include "runtime/interface/touchscreen.h"
 #include "runtime/render/scene_pass.h"
 #include "runtime/render/window.h"
 
@@ -33,11 +33,6 @@ struct FrameReport {
     SceneStats scene;
     int texture_views = 0;      // views of the cameras that draw into a texture
     int interface_objects = 0;  // interface objects that showed something
-};
-
-struct ClickResult {
-    bool clicked = false;
-    std::string error;  // why not, when not
 };
 
 class Screen {
@@ -60,9 +55,9 @@ public:
     void pointer_move(World& world, Vec2 window_point);
     void pointer_down(World& world, Vec2 window_point);
     void pointer_up(World& world, Vec2 window_point);
-    // Presses and releases the active button on the object named `name` at its centre, through
-    // the same path as the mouse: anything drawn over it takes the press instead.
-    ClickResult click(World& world, std::string_view name);
+    // Presses the active button on the object named `name` where it is drawn, as every face
+    // does (Touchscreen::press_button).
+    PressResult click(World& world, std::string_view name);
 
     [[nodiscard]] Canvas canvas() const { return Canvas(window_.size()); }
     [[nodiscard]] Window& window() const { return window_; }

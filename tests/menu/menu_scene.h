@@ -13,6 +13,7 @@
 #include "platform/core.h"
 #include "platform/ui.h"
 #include "support/harness.h"
+#include "support/interface_fixture.h"
 
 namespace cb::test {
 
@@ -32,9 +33,7 @@ struct MenuScene {
     int hover_shown_by_scene = -1;  // a highlight the scene shows from the start
 
     static Object& button(World& w, const std::string& name, Object* parent = nullptr) {
-        Object& o = w.create(name, parent);
-        o.add<Button>();
-        return o;
+        return add_button(w, name, parent);
     }
 
     void build(World& w) {

@@ -43,7 +43,7 @@ void register_free_roam(cb::World& world, RoamOptions o = {}) {
             c.revive_Position.emplace_back(&pose);
         }
         for (const char* name : {"Paus", "Resume", "Restart", "Home"})
-            w.create(name).add<cb::Button>().bind(c, "Button_Click");
+            cb::test::add_button(w, name).get<cb::Button>()->bind(c, "Button_Click");
     });
 }
 

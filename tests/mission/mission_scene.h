@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "support/harness.h"
+#include "support/interface_fixture.h"
 
 namespace mission_test {
 
@@ -119,9 +120,9 @@ inline void register_mission_scene(cb::World& world, MissionSceneOptions o = {})
         c.LevelCompleteSound = &w.create("LevelCompleteSound").add<cb::AudioSource>();
         c.FuelBar = &w.create("FuelBar").add<cb::Image>();
         c.hudFuelBar = &w.create("hudFuelBar").add<cb::Image>();
-        c.FuelOkButton = &w.create("FuelOkButton").add<cb::Button>();
+        c.FuelOkButton = cb::test::add_button(w, "FuelOkButton").get<cb::Button>();
         for (const char* name : {"Paus", "Resume", "Restart", "Home", "Next", "Cancel", "Revive", "Other"})
-            w.create(name).add<cb::Button>().bind(c, "Button_Click");
+            cb::test::add_button(w, name).get<cb::Button>()->bind(c, "Button_Click");
         w.create("MobileControls").add<cb::MobileControls>();
         if (o.passenger_group) w.create("PickGroup").add<PassengerController>();
         if (o.ad_layer) w.create("Ads").add<AdsLoader>();

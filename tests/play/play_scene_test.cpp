@@ -88,7 +88,7 @@ struct SceneOnScreen : ::testing::Test {
         throw std::runtime_error("no object named " + std::string(name));
     }
     void click(std::string_view name) {
-        const cb::render::ClickResult r = screen->click(w, name);
+        const cb::render::PressResult r = screen->click(w, name);
         ASSERT_TRUE(r.clicked) << r.error;
     }
 };

@@ -106,10 +106,13 @@ TEST_F(FreeRoamScene, PauseRestartAndHome) {
     };
     for (const Case c : {Case{"Restart", "FreeRoam"}, Case{"Home", "MainMenu"}}) {
         start(1);
-        h.seconds(2);  // the interstitials have loaded
+        h.seconds(5.5);  // the interstitials have loaded, and the one the last case showed has closed
         ASSERT_TRUE(h.click("Paus")) << c.button;
         EXPECT_EQ(w.time_scale(), 0);
         EXPECT_TRUE(object("pausPanel").active_self());
+        // The pause shows an interstitial over the panel; its buttons can be pressed once it closes.
+        EXPECT_FALSE(h.click(c.button)) << "under the interstitial";
+        h.seconds(5.5);
         const int interstitials = ad_events(cb::runtime::AdKind::interstitial, "show");
         ASSERT_TRUE(h.click(c.button));
         EXPECT_EQ(ad_events(cb::runtime::AdKind::interstitial, "show"), interstitials + 1) << c.button;

@@ -27,9 +27,10 @@ struct MainMenuScene : ::testing::Test {
 
     MainMenuScene() { citybus::scenes::register_all(w); }
 
+    // Opens the menu and waits for the loading overlay that covers it for two seconds.
     void open() {
         h.load("MainMenu");
-        h.frames(1);
+        h.seconds(2.1);
     }
     // Whether an object of that name shows on screen (active in the hierarchy).
     bool shown(std::string_view name) {
@@ -334,7 +335,8 @@ TEST_F(MainMenuScene, TheExitDialogQuitsOnYesAndClosesOnNo) {
 }
 
 TEST_F(MainMenuScene, TheLoadingOverlaysPromotionRecordsTheTapAndTheAdPanelShowsTheSettings) {
-    open();
+    h.load("MainMenu");
+    h.frames(1);
     EXPECT_TRUE(shown("PromoFallback")) << "no promotion is configured";
     press("img");
     const auto events = h.analytics().events();

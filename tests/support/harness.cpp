@@ -62,12 +62,10 @@ void Harness::load(std::string_view scene) {
     frames(1);
 }
 
-bool Harness::click(std::string_view name) {
-    for (Object* o : world().objects()) {
-        if (o->name() != name || !o->active_in_hierarchy()) continue;
-        if (auto* b = o->get<Button>(); b && b->click()) return true;
-    }
-    return false;
+bool Harness::click(std::string_view name) { return press(name).clicked; }
+
+render::PressResult Harness::press(std::string_view name) {
+    return touch_.press_button(world(), render::Canvas(world().input().interface_size()), name);
 }
 
 void Harness::tap(Key key) {

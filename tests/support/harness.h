@@ -13,6 +13,7 @@
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
+#include "runtime/interface/touchscreen.h"
 #include "runtime/net/remote_settings_service.h"
 #include "runtime/store/sqlite_analytics.h"
 #include "runtime/store/sqlite_prefs.h"
@@ -60,14 +61,17 @@ public:
     void seconds(double s);
     // Loads a registered scene and runs the frame that switches to it.
     void load(std::string_view scene);
-    // Presses and releases the active button on the object named `name`; false when none reacts.
+    // Presses the active button on the object named `name` where it is drawn, as the simulator
+    // and the window do; false when it cannot be pressed (press() says why).
     bool click(std::string_view name);
+    render::PressResult press(std::string_view name);
     // Presses a key for one frame.
     void tap(Key key);
 
 private:
     std::shared_ptr<ScratchDir> dir_;
     std::unique_ptr<runtime::Engine> engine_;
+    render::Touchscreen touch_;
 };
 
 }  // namespace cb::test

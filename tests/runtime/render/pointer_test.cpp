@@ -29,7 +29,7 @@ struct PointerFixture : RenderFixture {
 };
 
 TEST_F(PointerFixture, ScriptedClickRunsTheBinding) {
-    const render::ClickResult r = screen->click(world, "Go");
+    const render::PressResult r = screen->click(world, "Go");
     EXPECT_TRUE(r.clicked) << r.error;
     EXPECT_EQ(counter->hits, 1);
     EXPECT_EQ(world.selected_control(), &button->object());
@@ -77,7 +77,7 @@ TEST_F(PointerFixture, MouseEventsClickTheButton) {
 
 TEST_F(PointerFixture, NotInteractableButtonDoesNotClick) {
     button->interactable = false;
-    const render::ClickResult r = screen->click(world, "Go");
+    const render::PressResult r = screen->click(world, "Go");
     EXPECT_FALSE(r.clicked);
     EXPECT_NE(r.error.find("not interactable"), std::string::npos) << r.error;
     screen->pointer_down(world, {640, 360});
@@ -87,7 +87,7 @@ TEST_F(PointerFixture, NotInteractableButtonDoesNotClick) {
 
 TEST_F(PointerFixture, CoveredButtonDoesNotClick) {
     add_image(world, "Cover", nullptr, {0.5f, 0.5f}, {}, {300, 300}, {0, 0, 0, 0.5f});
-    const render::ClickResult r = screen->click(world, "Go");
+    const render::PressResult r = screen->click(world, "Go");
     EXPECT_FALSE(r.clicked);
     EXPECT_NE(r.error.find("\"Cover\""), std::string::npos) << r.error;
     EXPECT_EQ(counter->hits, 0);

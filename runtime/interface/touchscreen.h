@@ -1,0 +1,43 @@
+// The screen as a finger meets it: the test ads first (ad_layer.h), then the interface's pointer
+// router (pointer.h). Every face presses through it: the window turns mouse and touch events
+// into pointer calls, and the simulator's `click`, the window's `--click` and the test harness
+// press a named button with press_button(), where the button is drawn, so that a button under a
+// panel or under a shown test ad cannot be pressed in any of them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core.h"
+#include "runtime/interface/layout.h"
+#include "runtime/interface/pointer.h"
+
+namespace cb::render {
+
+struct PressResult {
+    bool clicked = false;
+    std::string error;  // why not, when not: what is missing or what covers the button
+};
+
+class Touchscreen {
+public:
+    // The pointer, in window pixels of `canvas`.
+    void pointer_move(World& world, const Canvas& canvas, Vec2 window_point);
+    void pointer_down(World& world, const Canvas& canvas, Vec2 window_point);
+    void pointer_up(World& world, const Canvas& canvas, Vec2 window_point);
+    // Lets go without clicking (the window lost focus).
+    void cancel(World& world) { router_.cancel(world); }
+
+    // Presses and releases the active button on the object named `name` at the centre of where
+    // it is drawn. When anything else would take that press (a panel drawn over it, a test ad),
+    // nothing is pressed and the error names what covers the button.
+    PressResult press_button(World& world, const Canvas& canvas, std::string_view name);
+
+    // The object the pointer holds down (its receiver), or null.
+    [[nodiscard]] Object* pressed() const { return router_.pressed(); }
+
+private:
+    PointerRouter router_;
+};
+
+}  // namespace cb::render
