@@ -20,14 +20,14 @@ struct BusModel {
     float roof = 3.0f;  // metres of body height (a double decker stands taller)
 };
 
-// Prices: a mission pays roughly 12,000 to 25,000 coins, so each bus takes several missions more
-// than the one before it (ARCHITECTURE.md has the figures).
+// Prices: a mission pays roughly 13,000 to 50,000 coins, so each bus takes several missions more
+// than the one before it (ARCHITECTURE.md has the figures, from bench/sim/economy.sh).
 inline constexpr std::array<BusModel, 5> kBuses{{
     {"City Bus", "OwnedCityBus", "0", {0.95f, 0.78f, 0.10f, 1}, {0.15f, 0.15f, 0.18f, 1}},
-    {"School Bus", "OwnedSchoolBus", "60000", {1.00f, 0.55f, 0.05f, 1}, {0.10f, 0.10f, 0.10f, 1}},
-    {"Coach", "OwnedCoach", "150000", {0.20f, 0.40f, 0.85f, 1}, {0.90f, 0.90f, 0.95f, 1}},
-    {"Double Decker", "OwnedDoubleDecker", "280000", {0.80f, 0.10f, 0.12f, 1}, {0.95f, 0.90f, 0.80f, 1}, 4.2f},
-    {"Airport Shuttle", "OwnedAirportShuttle", "450000", {0.92f, 0.94f, 0.96f, 1}, {0.10f, 0.60f, 0.45f, 1}},
+    {"School Bus", "OwnedSchoolBus", "90000", {1.00f, 0.55f, 0.05f, 1}, {0.10f, 0.10f, 0.10f, 1}},
+    {"Coach", "OwnedCoach", "220000", {0.20f, 0.40f, 0.85f, 1}, {0.90f, 0.90f, 0.95f, 1}},
+    {"Double Decker", "OwnedDoubleDecker", "400000", {0.80f, 0.10f, 0.12f, 1}, {0.95f, 0.90f, 0.80f, 1}, 4.2f},
+    {"Airport Shuttle", "OwnedAirportShuttle", "650000", {0.92f, 0.94f, 0.96f, 1}, {0.10f, 0.60f, 0.45f, 1}},
 }};
 
 // How each bus drives, parallel to kBuses: the dearer ones are quicker, hold the road better and
