@@ -44,6 +44,7 @@ void TrafficSystem::component_removed(Component& c) {
     } else if (auto* sp = dynamic_cast<TrafficSpawner*>(&c)) {
         std::erase(spawners_, sp);
     } else if (auto* g = dynamic_cast<LaneGraph*>(&c)) {
+        lanes_.erase(g);
         std::erase_if(junctions_, [g](const auto& j) { return j.first.first == g; });
         std::erase(reported_, g);
         for (auto& s : cars_)
@@ -57,7 +58,6 @@ void TrafficSystem::component_removed(Component& c) {
 
 void TrafficSystem::after_frame_calls(World& world) {
     const float dt = world.frame_time();
-    lanes_.clear();
     on_lane_.clear();
     bus_.clear();
     bus_object_ = world.find_with_tag("Player");
@@ -108,10 +108,17 @@ LaneGraph* TrafficSystem::graph_of(Ref<LaneGraph>& ref) {
 }
 
 Lanes& TrafficSystem::lanes_of(const LaneGraph& g) {
-    auto [it, fresh] = lanes_.try_emplace(&g);
-    Lanes& l = it->second;
-    if (!fresh) return l;
+    // Compared once a frame, as a frame's measurements hold for the whole frame.
+    Lanes& l = lanes_[&g];
+    const std::uint64_t frame = world_.frame_count() + 1;
+    if (l.graph == &g && (l.checked_frame == frame || l.measured == g.lanes)) {
+        l.checked_frame = frame;
+        return l;
+    }
+    l = Lanes{};
     l.graph = &g;
+    l.measured = g.lanes;
+    l.checked_frame = frame;
     l.length.reserve(g.lanes.size());
     std::string fault;
     int faults = 0;

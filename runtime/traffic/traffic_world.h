@@ -20,9 +20,11 @@ constexpr float kBusMargin = 2;      // metres a car stays behind the bus
 constexpr float kLookAhead = 80;     // metres of lanes a car plans ahead
 constexpr int kMaxRoute = 8;         // lanes in a plan at most
 
-// Lane lengths of one graph, measured afresh each frame.
+// Lane lengths of one graph, measured again only when its lanes change.
 struct Lanes {
     const LaneGraph* graph = nullptr;
+    std::vector<LaneGraph::Lane> measured;  // the lanes as they were measured
+    std::uint64_t checked_frame = 0;        // the world frame they were last compared in
     std::vector<float> length;
     std::map<int, std::pair<Vec3, Vec3>> junction_area;  // lowest and highest corner of its lanes
     [[nodiscard]] int count() const { return static_cast<int>(length.size()); }
@@ -109,7 +111,7 @@ private:
     std::unordered_map<const TrafficCar*, CarSlot*> index_;
     std::vector<TrafficSpawner*> spawners_;
     std::map<std::pair<const LaneGraph*, int>, Junction> junctions_;
-    std::map<const LaneGraph*, Lanes> lanes_;  // this frame's measurements
+    std::map<const LaneGraph*, Lanes> lanes_;  // kept while each graph's lanes stay the same
     std::vector<const LaneGraph*> reported_;   // graphs whose faults were logged
     std::vector<Box> bus_;                     // the bus's boxes this frame
     std::uint64_t step_ = 0;                   // traffic steps run (frames with time passing)

@@ -71,5 +71,18 @@ TEST_F(TrafficFixture, ALaneLeadingToAMissingLaneIsOneErrorLine) {
     EXPECT_EQ(car.speed_kmh, 0);
 }
 
+TEST_F(TrafficFixture, LanesChangedWhileCarsDriveAreMeasuredAgain) {
+    LaneGraph& g = world.create("Short").add<LaneGraph>();
+    graph = &g;
+    g.lanes.push_back({{{0, 0, 0}, {0, 0, 50}}, {}, 40, -1});
+    TrafficCar& car = car_on(0, 10, 36);
+    frames(60 * 10);
+    ASSERT_LT(car.along, 50) << "held at the end of its short lane";
+    g.lanes[0].points.push_back({0, 0, 200});  // the road goes on
+    frames(60 * 10);
+    EXPECT_GT(car.along, 60) << "drives on along the lengthened lane";
+    EXPECT_GT(car.object().position().z, 60);
+}
+
 }  // namespace
 }  // namespace cb::test
