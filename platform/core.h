@@ -370,11 +370,22 @@ public:
 
     // Transform. Local values are relative to the parent; world values compose the chain.
     [[nodiscard]] Vec3 local_position() const { return local_position_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
+    void set_local_position(Vec3 p) {
+        local_position_ = p;
+        ++pose_version_;
+    }
     [[nodiscard]] Quat local_rotation() const { return local_rotation_; }
-    void set_local_rotation(Quat r) { local_rotation_ = r.normalized(); }
+    void set_local_rotation(Quat r) {
+        local_rotation_ = r.normalized();
+        ++pose_version_;
+    }
     [[nodiscard]] Vec3 local_scale() const { return local_scale_; }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_scale(Vec3 s) {
+        local_scale_ = s;
+        ++pose_version_;
+    }
+    // Grows whenever the local transform is set, so that the runtime mirrors only what moved.
+    [[nodiscard]] std::uint64_t pose_version() const { return pose_version_; }
     [[nodiscard]] Vec3 position() const;
     void set_position(Vec3 p);
     [[nodiscard]] Quat rotation() const;
@@ -453,6 +464,7 @@ private:
     Vec3 local_position_{};
     Quat local_rotation_{};
     Vec3 local_scale_ = Vec3::one();
+    std::uint64_t pose_version_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

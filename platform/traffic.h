@@ -20,7 +20,6 @@ public:
         // Lanes through one junction share its number (>= 0): a car enters them only while it
         // holds the junction, one car at a time. -1 for plain road.
         int junction = -1;
-        friend bool operator==(const Lane&, const Lane&) = default;
     };
     std::vector<Lane> lanes;
 };

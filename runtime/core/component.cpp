@@ -14,6 +14,7 @@ const std::string& Component::name() const { return object_->name(); }
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (object_) ++world().state().structure_version;
     if (object_ && woken_) world().state().refresh(*this);
 }
 

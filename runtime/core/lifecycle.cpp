@@ -43,6 +43,7 @@ void WorldState::refresh(Component& c) {
 }
 
 void WorldState::hierarchy_changed(Object& root) {
+    ++structure_version;
     // Recompute the cached flag for the subtree, then notify the components whose state changed.
     std::vector<Object*> turned_on;
     std::vector<Object*> turned_off;
@@ -107,6 +108,7 @@ void WorldState::teardown_component(Component& c) {
         c.on_disable();
     }
     c.destroying_ = true;
+    ++structure_version;
     stop_routines_of(c);
     if (c.woken_) c.on_destroy();
     for (auto& s : systems) s->component_removed(c);
@@ -116,6 +118,7 @@ void WorldState::teardown_component(Component& c) {
 void WorldState::teardown_object_tree(Object& root, std::vector<Object*>& removed) {
     for (Object* child : std::vector<Object*>(root.children_)) teardown_object_tree(*child, removed);
     root.destroying_ = true;
+    ++structure_version;
     const auto comps = root.components_;
     for (const auto& c : comps) teardown_component(*c);
     removed.push_back(&root);
@@ -133,6 +136,7 @@ void WorldState::compact_lists() {
 
 void WorldState::erase_objects(const std::vector<Object*>& removed) {
     if (removed.empty()) return;
+    ++structure_version;
     compact_lists();
     for (Object* o : removed) {
         if (o->parent_ && !o->parent_->destroying_) std::erase(o->parent_->children_, o);

@@ -41,13 +41,17 @@ void Object::set_parent(Object* parent, bool keep_world_pose) {
         const Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3::one();
         local_scale_ = {ps.x != 0 ? lossy.x / ps.x : lossy.x, ps.y != 0 ? lossy.y / ps.y : lossy.y,
                         ps.z != 0 ? lossy.z / ps.z : lossy.z};
+        ++pose_version_;
     }
     world_->state().hierarchy_changed(*this);
 }
 
 Vec3 Object::position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
 
-void Object::set_position(Vec3 p) { local_position_ = parent_ ? parent_->inverse_transform_point(p) : p; }
+void Object::set_position(Vec3 p) {
+    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    ++pose_version_;
+}
 
 Quat Object::rotation() const {
     return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
@@ -55,6 +59,7 @@ Quat Object::rotation() const {
 
 void Object::set_rotation(Quat r) {
     local_rotation_ = parent_ ? (parent_->rotation().inverse() * r).normalized() : r.normalized();
+    ++pose_version_;
 }
 
 Vec3 Object::lossy_scale() const { return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_; }
@@ -70,6 +75,7 @@ Vec3 Object::inverse_transform_point(Vec3 world_point) const {
 void Object::attach(std::shared_ptr<Component> c) {
     c->object_ = this;
     components_.push_back(c);
+    ++world_->state().structure_version;
     world_->state().component_attached(*c);
 }
 

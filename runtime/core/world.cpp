@@ -52,6 +52,7 @@ World::~World() {
 Object& World::create(std::string name, Object* parent) {
     auto o = std::make_shared<Object>(*this, std::move(name));
     state_->objects.push_back(o);
+    ++state_->structure_version;
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o.get());

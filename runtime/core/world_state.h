@@ -120,6 +120,9 @@ struct WorldState {
     std::unique_ptr<Log> fallback_log;
 
     std::vector<std::unique_ptr<System>> systems;
+    // Grows whenever an object's activity, parent or components, or a component's enabled or
+    // destroyed state, may have changed (what a system mirroring the scene must look at again).
+    std::uint64_t structure_version = 0;
 
     // --- operations used across the core ---
     void add_system(std::unique_ptr<System> system) { systems.push_back(std::move(system)); }

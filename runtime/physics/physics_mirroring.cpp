@@ -30,9 +30,78 @@ Frame frame_in(const Object& ancestor, const Object& o) {
             cb::scale(p.scale, o.local_scale())};
 }
 
+// The sum of the pose versions of `o` and its ancestors: it changes whenever one of their local
+// transforms is set (the chain itself changes only with the structure).
+std::uint64_t chain_version(const Object& o) {
+    std::uint64_t v = 0;
+    for (const Object* p = &o; p; p = p->parent()) v += p->pose_version();
+    return v;
+}
+
+std::uint64_t body_pose_version(const BodyRec& b) {
+    std::uint64_t v = chain_version(b.comp->object());
+    for (const ColliderRec* c : b.want_parts) v += chain_version(c->comp->object());
+    return v;
+}
+
+bool body_changed(const BodyRec& b) {
+    if (!b.want_live) return false;  // taken out when the structure last changed
+    const Rigidbody& rb = *b.comp;
+    if (!b.in_world || b.force_rebuild || rb.velocity_dirty_ || rb.pending_force_ != Vec3::zero()) return true;
+    if (rb.mass != b.seen.mass || rb.kinematic != b.seen.kinematic || rb.use_gravity != b.seen.use_gravity ||
+        rb.center_of_mass != b.seen.center_of_mass || rb.linear_damping != b.seen.linear_damping ||
+        rb.angular_damping != b.seen.angular_damping)
+        return true;
+    for (const ColliderRec* c : b.want_parts)
+        if (c->comp->center != c->seen_center || c->comp->size != c->seen_size) return true;
+    return body_pose_version(b) != b.seen.pose;
+}
+
+bool own_object_changed(const ColliderRec& c) {
+    return !c.object || c.comp->center != c.seen_center || c.comp->size != c.seen_size ||
+           chain_version(c.comp->object()) != c.seen_pose;
+}
+
+void mark_seen(ColliderRec& c) {
+    c.seen_center = c.comp->center;
+    c.seen_size = c.comp->size;
+    c.seen_trigger = c.comp->trigger;
+    c.seen_pose = chain_version(c.comp->object());
+}
+
+void mark_seen(BodyRec& b) {
+    const Rigidbody& rb = *b.comp;
+    b.seen = {body_pose_version(b), rb.mass,           rb.kinematic,      rb.use_gravity,
+              rb.center_of_mass,    rb.linear_damping, rb.angular_damping};
+    for (ColliderRec* c : b.want_parts) mark_seen(*c);
+}
+
 }  // namespace
 
 void PhysicsSystem::Impl::sync() {
+    const std::uint64_t structure = internals(world).structure_version;
+    bool structural = !synced_once || structure != synced_structure;
+    for (std::size_t i = 0; i < colliders.size() && !structural; ++i)
+        structural = colliders[i]->comp->trigger != colliders[i]->seen_trigger;
+    synced_once = true;
+    synced_structure = structure;
+    if (structural) {
+        sync_all();
+        return;
+    }
+    for (auto& b : bodies)
+        if (body_changed(*b)) {
+            sync_body(*b);
+            mark_seen(*b);
+        }
+    for (auto& c : colliders)
+        if (c->want_live && (c->comp->trigger || !c->want_owner) && own_object_changed(*c)) {
+            sync_own_object(*c);
+            mark_seen(*c);
+        }
+}
+
+void PhysicsSystem::Impl::sync_all() {
     for (auto& b : bodies) {
         b->want_live = b->comp->active_and_enabled();
         b->want_parts.clear();
@@ -54,6 +123,8 @@ void PhysicsSystem::Impl::sync() {
     for (auto& b : bodies) sync_body(*b);
     for (auto& c : colliders)
         if (c->want_live && (c->comp->trigger || !c->want_owner)) sync_own_object(*c);
+    for (auto& c : colliders) mark_seen(*c);
+    for (auto& b : bodies) mark_seen(*b);
 }
 
 void PhysicsSystem::Impl::sync_body(BodyRec& b) {

@@ -58,6 +58,11 @@ struct ColliderRec {
     bool want_live = false;
     BodyRec* want_owner = nullptr;
     bool warned = false;
+    // The component as it was last mirrored.
+    Vec3 seen_center{};
+    Vec3 seen_size{};
+    bool seen_trigger = false;
+    std::uint64_t seen_pose = 0;  // of its object's chain (see chain_version)
 };
 
 struct BodyRec {
@@ -90,6 +95,16 @@ struct BodyRec {
     Quat written_rotation{};
     Vec3 step_velocity{};  // linear velocity as the step began, for the contacts it makes
     bool warned = false;
+    // The component as it was last mirrored.
+    struct Seen {
+        std::uint64_t pose = 0;  // of its object's chain and its parts' chains
+        float mass = 0;
+        bool kinematic = false;
+        bool use_gravity = false;
+        Vec3 center_of_mass{};
+        float linear_damping = 0;
+        float angular_damping = 0;
+    } seen;
 };
 
 // Which pairs Bullet looks at: the rules of platform/physics.h.
@@ -152,6 +167,8 @@ struct PhysicsSystem::Impl {
     std::vector<Contact> ended;              // cut by a collider leaving the simulation: exits due
     std::vector<PhysicsStepHook*> hooks;
     std::uint64_t steps = 0;
+    bool synced_once = false;
+    std::uint64_t synced_structure = 0;  // the world's structure version at the last sync
 
     // Components ------------------------------------------------------------------------------
 
@@ -167,7 +184,13 @@ struct PhysicsSystem::Impl {
 
     // Mirroring ----------------------------------------------------------------------------------
 
+    // Everything that decides which colliders and bodies take part and how they are joined is
+    // looked at again only when the world's structure changed (or a collider became or stopped
+    // being a trigger); otherwise only the records whose poses, fields or pending velocities and
+    // forces changed since they were last mirrored are mirrored again.
     void sync();
+    // Looks at every record again, as after a structure change.
+    void sync_all();
 
     void sync_body(BodyRec& b);
 

@@ -1,7 +1,9 @@
 // Installing the traffic system, the frame's order of work, and putting cars on their lanes.
 #include "runtime/traffic/traffic_system.h"
 
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -14,6 +16,21 @@ namespace traffic {
 namespace {
 constexpr float kDefaultLength = 4.5f;
 constexpr float kDefaultWidth = 1.8f;
+
+// Bit for bit: a lane that compares equal measures the same (and the check is a memory compare).
+template <class T>
+bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(int) == 0, "compared as plain memory");
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+bool same_lanes(const std::vector<LaneGraph::Lane>& a, const std::vector<LaneGraph::Lane>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same_bits(a[i].points, b[i].points) || !same_bits(a[i].next, b[i].next) ||
+            std::memcmp(&a[i].speed_limit, &b[i].speed_limit, sizeof(float)) != 0 || a[i].junction != b[i].junction)
+            return false;
+    return true;
+}
 
 bool drives(const CarSlot& s) { return s.car->active_and_enabled(); }
 bool present(const CarSlot& s) { return s.car->object().active_in_hierarchy() && !s.car->object().destroying(); }
@@ -111,7 +128,7 @@ Lanes& TrafficSystem::lanes_of(const LaneGraph& g) {
     // Compared once a frame, as a frame's measurements hold for the whole frame.
     Lanes& l = lanes_[&g];
     const std::uint64_t frame = world_.frame_count() + 1;
-    if (l.graph == &g && (l.checked_frame == frame || l.measured == g.lanes)) {
+    if (l.graph == &g && (l.checked_frame == frame || same_lanes(l.measured, g.lanes))) {
         l.checked_frame = frame;
         return l;
     }

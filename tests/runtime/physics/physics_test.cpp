@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 
 #include "runtime/physics/physics_fixture.h"
 
@@ -365,6 +366,87 @@ TEST_F(Rays, SeesDynamicBodiesWhereThePhysicsLeftThem) {
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->object, &crate);
     EXPECT_NEAR(hit->point.y, 1.0f, 0.02f);
+}
+
+// Between two ray casts the physics mirrors only what changed: every kind of change is seen.
+TEST_F(Rays, EveryChangeSinceTheLastCastIsSeenByTheNext) {
+    ground();
+    Object& base = world.create("Base");
+    Object& slab = box("Slab", {0, 10, 0}, {4, 1, 4});
+    slab.set_parent(&base);
+    Object& lift = box("Lift", {20, 5, 0}, {2, 1, 2});
+    body(lift, true);
+    Object& deck = box("Deck", {20, 6, 0}, {2, 0.2f, 2});
+    deck.set_parent(&lift);
+    auto top = [&](Vec3 from) {
+        const auto hit = world.physics().ray_cast(from, {0, -1, 0});
+        return hit ? hit->point.y : -1.0f;
+    };
+    struct Case {
+        const char* what;
+        Vec3 from;
+        std::function<void()> change;
+        float before, after;
+    };
+    const std::vector<Case> cases{
+        {"its parent moved",
+         {0, 20, 0},
+         [&] {
+             base.set_position({0, 2, 0});
+         },
+         10.5f,
+         12.5f},
+        {"its parent scaled",
+         {0, 30, 0},
+         [&] {
+             base.set_local_scale({1, 2, 1});
+         },
+         12.5f,
+         23.0f},
+        {"its size set",
+         {0, 30, 0},
+         [&] {
+             slab.get<BoxCollider>()->size = {4, 2, 4};
+         },
+         23.0f,
+         24.0f},
+        {"its centre set",
+         {0, 30, 0},
+         [&] {
+             slab.get<BoxCollider>()->center = {0, 1, 0};
+         },
+         24.0f,
+         26.0f},
+        {"switched off", {0, 30, 0}, [&] { slab.get<BoxCollider>()->set_enabled(false); }, 26.0f, 0.0f},
+        {"a body's part moved",
+         {20, 20, 0},
+         [&] {
+             deck.set_local_position({0, 2, 0});
+         },
+         6.1f,
+         7.1f},
+        {"a kinematic body moved",
+         {20, 20, 0},
+         [&] {
+             lift.set_position({20, 8, 0});
+         },
+         7.1f,
+         10.1f},
+        {"a part's size set",
+         {20, 20, 0},
+         [&] {
+             deck.get<BoxCollider>()->size = {2, 1.2f, 2};
+         },
+         10.1f,
+         10.6f},
+        {"its body switched off", {20, 20, 0}, [&] { lift.set_active(false); }, 10.6f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(top(c.from), c.before, 1e-3f) << "before: " << c.what;
+        EXPECT_NEAR(top(c.from), c.before, 1e-3f) << "cast again: " << c.what;
+        c.change();
+        EXPECT_NEAR(top(c.from), c.after, 1e-3f) << c.what;
+    }
 }
 
 // Life cycle -------------------------------------------------------------------------------------
