@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "runtime/host/recording_log.h"
+#include "runtime/store/data_dir_lock.h"
 #include "runtime/store/sqlite_prefs.h"
 
 namespace citybus::app {
@@ -19,6 +20,18 @@ void print(std::ostream& out, const cb::runtime::PrefValue& v) {
 
 int run_prefs(const std::filesystem::path& data_dir, const std::string& action, const std::vector<std::string>& args,
               bool as_string, std::ostream& out, std::ostream& err) {
+    // A write while the game runs would be overwritten by the game's own view of the store, so
+    // writes need the directory to themselves; reads are always allowed.
+    std::optional<cb::runtime::DataDirLock> lock;
+    if ((action == "set" && args.size() == 2) || (action == "reset" && args.empty())) {
+        std::string error;
+        bool busy = false;
+        lock = cb::runtime::DataDirLock::acquire(data_dir, error, &busy);
+        if (busy) {
+            err << "citybus prefs: " << error << "; close it first (list and get still work)\n";
+            return 1;
+        }
+    }
     cb::runtime::RecordingLog log(true);
     auto prefs = cb::runtime::SqlitePrefs::open(data_dir, log);
     if (!prefs) return 1;

@@ -113,6 +113,9 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     std::unique_ptr<cb::runtime::Engine> engine_ptr;
     try {
         engine_ptr = std::make_unique<cb::runtime::Engine>(eo);
+    } catch (const cb::runtime::DataDirInUse& e) {
+        std::cerr << "citybus sim: " << e.what() << '\n';
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "citybus sim: " << e.what() << '\n';
         return 2;

@@ -64,6 +64,12 @@ Engine::Engine(EngineOptions options)
     }
     log_ = std::make_unique<RecordingLog>(options_.echo_log);
     device_ = std::make_unique<ConfiguredDevice>(options_.platform, options_.network);
+    // One copy of the game a data directory: two would each write back their own stale view.
+    std::string lock_error;
+    bool busy = false;
+    lock_ = DataDirLock::acquire(options_.data_dir, lock_error, &busy);
+    if (busy) throw DataDirInUse(lock_error);
+    if (!lock_) log_->warning(lock_error + "; another copy of the game could use the directory at the same time");
     prefs_ = SqlitePrefs::open(options_.data_dir, *log_);
     if (!prefs_) throw std::runtime_error("no preference store can be opened in " + options_.data_dir.string());
     analytics_ = SqliteAnalytics::open(

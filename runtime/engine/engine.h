@@ -11,6 +11,7 @@
 
 #include "platform/core.h"
 #include "platform/device.h"
+#include "runtime/store/data_dir_lock.h"
 
 namespace cb::runtime {
 
@@ -40,7 +41,8 @@ struct EngineOptions {
 
 class Engine {
 public:
-    // Throws std::runtime_error when the data directory cannot hold a store.
+    // Throws DataDirInUse when another process holds the data directory, std::runtime_error
+    // when it cannot hold a store.
     explicit Engine(EngineOptions options);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -69,6 +71,7 @@ private:
     std::int64_t frame_us_;
     std::unique_ptr<RecordingLog> log_;
     std::unique_ptr<ConfiguredDevice> device_;
+    std::optional<DataDirLock> lock_;  // held until every store is closed
     std::unique_ptr<SqlitePrefs> prefs_;
     std::unique_ptr<SqliteAnalytics> analytics_;
     std::unique_ptr<RemoteSettingsService> remote_;

@@ -56,7 +56,7 @@ struct AdsWorld {
     // gone), since the registrations are process-wide, as in the game.
     AdsWorld(AdsWorld& before, HarnessOptions options, const AdInventory& inventory = {})
         : harness(std::make_unique<Harness>(*before.harness, options)) {
-        before.harness.reset();
+        before.harness.reset();  // its engine has ended already
         Setup(inventory, false);
     }
 

@@ -56,7 +56,7 @@ struct PromoScene {
 
 struct Promo {
     explicit Promo(HarnessOptions options = {}) : h(std::move(options)) { register_scenes(); }
-    Promo(const Promo& before, HarnessOptions options) : h(before.h, std::move(options)) { register_scenes(); }
+    Promo(Promo& before, HarnessOptions options) : h(before.h, std::move(options)) { register_scenes(); }
 
     Harness h;
     PromoScene scene;

@@ -50,8 +50,10 @@ Harness::Harness(HarnessOptions options)
     : dir_(std::make_shared<ScratchDir>()),
       engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
 
-Harness::Harness(const Harness& before_restart, HarnessOptions options)
-    : dir_(before_restart.dir_), engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
+Harness::Harness(Harness& before_restart, HarnessOptions options) : dir_(before_restart.dir_) {
+    before_restart.engine_.reset();
+    engine_ = std::make_unique<runtime::Engine>(engine_options(dir_->path(), options));
+}
 
 Prefs& Harness::prefs() { return engine_->prefs(); }
 
