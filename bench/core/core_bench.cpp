@@ -1,5 +1,9 @@
-// One frame of the engine core under load: frame calls, live timed routines, pending delayed calls.
+// The engine core under load: frame calls, live timed routines, pending delayed calls, and the
+// bookkeeping of starting many routines and of ending a scene that runs them.
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
 
 #include "platform/core.h"
 #include "platform/log.h"
@@ -76,5 +80,48 @@ void pending_delayed_calls(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(pending_delayed_calls)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Starting N routines, each on its own component, each running to its first wait.
+void start_routines(benchmark::State& state) {
+    NullLog log;
+    const auto n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<cb::World>(cb::Services{.log = &log});
+        auto& holder = world->create("holder");
+        std::vector<Waiter*> waiters;
+        for (int i = 0; i < n; ++i) waiters.push_back(&holder.add<Waiter>());
+        state.ResumeTiming();
+        for (Waiter* w : waiters) w->start_routine(w->EveryFrame());
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(start_routines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The frame that ends a scene of N objects, each with a component running a routine.
+void end_scene_with_routines(benchmark::State& state) {
+    NullLog log;
+    const auto n = state.range(0);
+    cb::World world{cb::Services{.log = &log}};
+    world.register_scene("Busy", [n](cb::World& w) {
+        for (int i = 0; i < n; ++i) w.create("waiter").add<Waiter>();
+    });
+    world.register_scene("Empty", [](cb::World&) {});
+    world.set_time_scale(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.load_scene("Busy");
+        world.step_frame(kFrameUs);
+        for (Waiter* w : world.find_components<Waiter>()) w->start_routine(w->EveryFrame());
+        world.load_scene("Empty");
+        state.ResumeTiming();
+        world.step_frame(kFrameUs);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(end_scene_with_routines)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

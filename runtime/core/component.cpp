@@ -69,8 +69,7 @@ RoutineHandle Component::start_routine(Routine routine) {
 
 void Component::stop_routine(RoutineHandle handle) {
     auto& s = world().state();
-    for (auto& slot : s.routines)
-        if (slot.id == handle.id && slot.owner != this) return;  // not ours
+    if (const auto* slot = s.find_routine(handle.id); slot && slot->owner != this) return;  // not ours
     s.stop_routine(handle);
 }
 

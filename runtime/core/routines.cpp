@@ -1,6 +1,7 @@
 // Timed routines: coroutines resumed from the routine phase once their wait is over.
 #include <algorithm>
 
+#include "platform/assert.h"
 #include "platform/log.h"
 #include "runtime/core/world_state.h"
 
@@ -41,36 +42,61 @@ RoutineHandle WorldState::start_routine(Component& owner, Routine routine) {
         return {};
     }
     const std::uint64_t id = next_routine_id++;
+    const std::size_t index = routines.size();
     routines.push_back({id, h, &owner});
-    // Run to the first wait now. The slot may move while it runs (another routine can start).
-    routines.back().running = true;
+    routines_by_owner[&owner].push_back(id);
+    // Run to the first wait now. The slot may move while it runs (another routine can start, at
+    // the back), but keeps its index: slots are swept only at the routine phase's end.
+    routines[index].running = true;
     h.resume();
-    auto it = std::find_if(routines.begin(), routines.end(), [id](const RoutineSlot& s) { return s.id == id; });
-    it->running = false;
-    if (h.done() || it->stopped) {
-        finish_slot(*it);
+    RoutineSlot& slot = routines[index];
+    CB_ASSERT(slot.id == id, "a routine's slot moved while it ran to its first wait");
+    slot.running = false;
+    if (h.done() || slot.stopped) {
+        finish_slot(slot);
     } else {
-        set_wait(*it);
+        set_wait(slot);
     }
     return {id};
 }
 
+RoutineSlot* WorldState::find_routine(std::uint64_t id) {
+    auto it = std::lower_bound(routines.begin(), routines.end(), id,
+                               [](const RoutineSlot& s, std::uint64_t wanted) { return s.id < wanted; });
+    return it != routines.end() && it->id == id ? &*it : nullptr;
+}
+
 void WorldState::stop_routine(RoutineHandle handle) {
     if (!handle) return;
-    for (RoutineSlot& s : routines) {
-        if (s.id != handle.id) continue;
-        s.stopped = true;
-        if (!s.running) finish_slot(s);
-        return;
-    }
+    RoutineSlot* s = find_routine(handle.id);
+    if (!s) return;
+    s->stopped = true;
+    if (!s->running) finish_slot(*s);
 }
 
 void WorldState::stop_routines_of(const Component& owner) {
-    for (RoutineSlot& s : routines) {
-        if (s.owner != &owner || s.stopped) continue;
-        s.stopped = true;
-        if (!s.running) finish_slot(s);
+    auto owned = routines_by_owner.find(&owner);
+    if (owned == routines_by_owner.end()) return;
+    // In start order, as they were started. Finishing one may end others (and change the index).
+    const std::vector<std::uint64_t> ids = std::move(owned->second);
+    routines_by_owner.erase(owned);
+    for (std::uint64_t id : ids) {
+        RoutineSlot* s = find_routine(id);
+        if (!s || s->owner != &owner || s->stopped) continue;
+        s->stopped = true;
+        if (!s->running) finish_slot(*s);
     }
+}
+
+void WorldState::sweep_routines() {
+    for (const RoutineSlot& s : routines) {
+        if (s.handle) continue;
+        auto owned = routines_by_owner.find(s.owner);
+        if (owned == routines_by_owner.end()) continue;
+        std::erase(owned->second, s.id);
+        if (owned->second.empty()) routines_by_owner.erase(owned);
+    }
+    std::erase_if(routines, [](const RoutineSlot& s) { return !s.handle; });
 }
 
 void WorldState::run_routines() {
@@ -102,7 +128,7 @@ void WorldState::run_routines() {
             set_wait(after);
         }
     }
-    std::erase_if(routines, [](const RoutineSlot& s) { return !s.handle; });
+    sweep_routines();
 }
 
 }  // namespace cb::detail

@@ -42,6 +42,7 @@ World::~World() {
             slot.handle = nullptr;
         }
     s.routines.clear();
+    s.routines_by_owner.clear();
     std::vector<Object*> removed;
     for (const auto& o : std::vector<std::shared_ptr<Object>>(s.objects))
         if (!o->parent_ && !o->destroying_) s.teardown_object_tree(*o, removed);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core.h"
@@ -82,8 +83,11 @@ struct WorldState {
     int hold_wake = 0;
     std::vector<std::weak_ptr<Component>> held_wakes;
 
-    std::vector<RoutineSlot> routines;
+    std::vector<RoutineSlot> routines;  // in id order (ids only grow; finished slots go at the routine phase's end)
     std::uint64_t next_routine_id = 1;
+    // The ids of each component's routines, in start order, so that ending a component costs what
+    // it owns. An id stays until its slot is swept.
+    std::unordered_map<const Component*, std::vector<std::uint64_t>> routines_by_owner;
     std::vector<DelayedCall> delayed;  // a min-heap on (due, sequence)
     std::uint64_t next_delayed_sequence = 0;
 
@@ -155,6 +159,10 @@ struct WorldState {
     RoutineHandle start_routine(Component& owner, Routine routine);
     void stop_routine(RoutineHandle handle);
     void stop_routines_of(const Component& owner);
+    // The slot of a running or waiting routine, or null.
+    RoutineSlot* find_routine(std::uint64_t id);
+    // Drops the slots of routines that ended.
+    void sweep_routines();
     void finish_slot(RoutineSlot& slot);
     void set_wait(RoutineSlot& slot);
 

@@ -112,6 +112,52 @@ TEST_F(Time, RoutinesEndWithDeactivationAndDestruction) {
     EXPECT_FALSE(ca.start_routine(ca.RealClock()).id == 0);
 }
 
+// A routine that starts two more of its component's routines before its own first wait.
+class Spawning : public Component {
+    CB_COMPONENT(Spawning)
+public:
+    int ticks = 0;
+    Routine Tick() {
+        for (;;) {
+            ++ticks;
+            co_await next_frame();
+        }
+    }
+    Routine Parent() {
+        start_routine(Tick());
+        start_routine(Tick());
+        co_await next_frame();
+        ++ticks;
+    }
+};
+
+TEST_F(Time, EndingOneComponentAmongManyEndsExactlyItsRoutines) {
+    std::vector<Object*> objects;
+    std::vector<Spawning*> owners;
+    std::vector<RoutineHandle> parents;
+    for (int i = 0; i < 50; ++i) {
+        objects.push_back(&world.create("o" + std::to_string(i)));
+        owners.push_back(&objects.back()->add<Spawning>());
+        parents.push_back(owners.back()->start_routine(owners.back()->Parent()));
+    }
+    for (Spawning* s : owners) EXPECT_EQ(s->ticks, 2) << "both children ran to their first wait";
+    frames(3);  // the parents end; their children run on
+    for (Spawning* s : owners) ASSERT_EQ(s->ticks, 2 + 1 + 2 * 3);
+    objects[10]->set_active(false);
+    world.destroy(*objects[20]);
+    owners[30]->stop_all_routines();
+    owners[40]->stop_routine(parents[41]);  // another component's handle: not its to stop
+    frames(2);
+    for (int i = 0; i < 50; ++i) {
+        const bool ended = i == 10 || i == 30;
+        if (i == 20) continue;  // destroyed
+        EXPECT_EQ(owners[static_cast<std::size_t>(i)]->ticks, ended ? 9 : 9 + 2 * 2) << "owner " << i;
+    }
+    EXPECT_FALSE(owners[40]->start_routine(owners[40]->Tick()).id == 0);
+    frames(1);
+    EXPECT_EQ(owners[40]->ticks, 13 + 1 + 2 + 1) << "its own routines and the new one";
+}
+
 TEST_F(Time, RoutineOnAnInactiveObjectDoesNotStart) {
     Object& o = world.create("o");
     auto& c = o.add<Clocked>();
