@@ -1,5 +1,18 @@
-# Our own code builds with warnings as errors; libraries come in as system headers.
+# Our own code builds with these warnings; libraries come in as system headers. CI turns
+# CITYBUS_WERROR on so that a warning fails the build there, without trapping users and packagers
+# whose compilers warn about other things.
+option(CITYBUS_WERROR "Treat warnings in our own code as errors" OFF)
+
 function(citybus_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                         -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wno-missing-field-initializers -Werror)
+                         -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wno-missing-field-initializers)
+  # g++ 12 reports impossible overlaps in std::string's inlined copies ("a" + std::move(s)) at
+  # -O2 and above (GCC bug 105329); the warning is wrong there, so it is off for that compiler only.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  if(CITYBUS_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
