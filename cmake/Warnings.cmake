@@ -6,11 +6,13 @@ option(CITYBUS_WERROR "Treat warnings in our own code as errors" OFF)
 function(citybus_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                          -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wno-missing-field-initializers)
-  # g++ 12 reports impossible overlaps in std::string's inlined copies ("a" + std::move(s)) at
-  # -O2 and above (GCC bug 105329); the warning is wrong there, so it is off for that compiler only.
+  # g++ 12's optimiser reports impossible overlaps and overflows inside the standard library's
+  # inlined copies: std::string's ("a" + std::move(s), GCC bug 105329) and std::vector::insert's
+  # into an empty vector, at -O3 and under ThreadSanitizer. The warnings are wrong there, so they
+  # are off for that compiler only.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
   endif()
   if(CITYBUS_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
