@@ -5,6 +5,7 @@
 #   CITYBUS_JOBS     parallel jobs for building and testing (default: every core)
 #   CITYBUS_WERROR   ON (default) makes a warning in our own code fail the build
 #   CITYBUS_PRESETS  the presets to run, in order (default: "dev release sanitize tsan")
+# Then the browser build and its tests in headless Chromium (scripts/web-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${CITYBUS_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -16,3 +17,12 @@ for preset in ${CITYBUS_PRESETS:-dev release sanitize tsan}; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# The browser build needs Debian's source packages of its libraries; where the machine cannot
+# fetch one, its tests cannot run, which is said loudly rather than failed.
+web=0
+./scripts/web-test.sh || web=$?
+if [ "$web" -eq 3 ]; then
+  echo "test.sh: WARNING: the browser build and its tests were skipped (see web-test.sh above)" >&2
+elif [ "$web" -ne 0 ]; then
+  exit "$web"
+fi

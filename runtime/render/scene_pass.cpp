@@ -122,7 +122,7 @@ void main() {
 )";
 
 unsigned compile(GLenum kind, const std::string& defines, const char* body) {
-    const std::string header = "#version 330 core\n" + defines;
+    const std::string header = kShaderHeader + defines;
     const std::array<const char*, 2> parts{header.c_str(), body};
     const GLuint s = glCreateShader(kind);
     glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);

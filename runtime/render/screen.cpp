@@ -1,13 +1,15 @@
 #include "runtime/render/screen.h"
 
-#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#if !defined(__EMSCRIPTEN__)
+#include <SDL.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 
 #include "platform/ui.h"
 #include "runtime/core/world_state.h"
@@ -16,7 +18,9 @@
 #include "runtime/render/camera_pictures.h"
 #include "runtime/render/gl.h"
 #include "runtime/render/interface_pass.h"
+#if !defined(__EMSCRIPTEN__)
 #include "runtime/render/sdl_keys.h"
+#endif
 #include "runtime/render/textures.h"
 
 namespace cb::render {
@@ -51,9 +55,12 @@ struct Screen::Parts {
     std::unique_ptr<CameraPictures> pictures;
     AdOverlay ads;
     Touchscreen touch;
+    // Touch screens: every finger is a pointer of its own, by the id the system gives it.
+    std::map<std::int64_t, Touchscreen> fingers;
     // Tilt: what the keys hold and whether the mouse steers it.
     bool tilt_left = false, tilt_right = false, tilt_up = false, tilt_down = false;
     bool mouse_tilt = false;
+    std::optional<Vec3> sensor_tilt;  // the device's own, where it has a sensor
     Vec2 mouse{};
     Vec3 tilt{};
 };
@@ -75,8 +82,7 @@ Screen::Screen(Window& window, Log& log) : window_(window), log_(log), parts_(st
         log_.info("no DejaVu Sans font on this system; texts use the built-in font");
         p.font = io.Fonts->AddFontDefault();
     }
-    ImGui_ImplSDL2_InitForOpenGL(window.sdl(), window.gl_context());
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(kGlslVersion);
     p.scene = std::make_unique<ScenePass>(p.textures);
     p.interface = std::make_unique<InterfacePass>(p.textures, p.font);
     p.pictures = std::make_unique<CameraPictures>(*p.scene, p.textures, kTargetPixels, kTextureBackground);
@@ -85,10 +91,10 @@ Screen::Screen(Window& window, Log& log) : window_(window), log_(log), parts_(st
 Screen::~Screen() {
     ImGui::SetCurrentContext(parts_->imgui);
     ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(parts_->imgui);
 }
 
+#if !defined(__EMSCRIPTEN__)
 bool Screen::handle(World& world, const SDL_Event& event) {
     Parts& p = *parts_;
     auto& input = runtime::internals(world).input;
@@ -148,6 +154,18 @@ bool Screen::handle(World& world, const SDL_Event& event) {
     }
 }
 
+#endif
+
+void Screen::set_tilt_keys(bool left, bool right, bool up, bool down) {
+    Parts& p = *parts_;
+    p.tilt_left = left;
+    p.tilt_right = right;
+    p.tilt_up = up;
+    p.tilt_down = down;
+}
+
+void Screen::set_sensor_tilt(std::optional<Vec3> tilt) { parts_->sensor_tilt = tilt; }
+
 void Screen::pointer_move(World& world, Vec2 window_point) {
     parts_->mouse = window_point;
     parts_->touch.pointer_move(world, canvas(), window_point);
@@ -163,6 +181,38 @@ void Screen::pointer_up(World& world, Vec2 window_point) {
     parts_->touch.pointer_up(world, canvas(), window_point);
 }
 
+void Screen::finger_down(World& world, std::int64_t id, Vec2 window_point) {
+    parts_->fingers[id].pointer_down(world, canvas(), window_point);
+}
+
+void Screen::finger_move(World& world, std::int64_t id, Vec2 window_point) {
+    Parts& p = *parts_;
+    if (const auto it = p.fingers.find(id); it != p.fingers.end())
+        it->second.pointer_move(world, canvas(), window_point);
+}
+
+void Screen::finger_up(World& world, std::int64_t id, Vec2 window_point) {
+    Parts& p = *parts_;
+    const auto it = p.fingers.find(id);
+    if (it == p.fingers.end()) return;
+    it->second.pointer_up(world, canvas(), window_point);
+    p.fingers.erase(it);
+}
+
+void Screen::cancel_pointers(World& world) {
+    Parts& p = *parts_;
+    p.touch.cancel(world);
+    for (auto& [id, finger] : p.fingers) finger.cancel(world);
+    p.fingers.clear();
+}
+
+Object* Screen::pressed() const {
+    if (Object* o = parts_->touch.pressed()) return o;
+    for (const auto& [id, finger] : parts_->fingers)
+        if (Object* o = finger.pressed()) return o;
+    return nullptr;
+}
+
 PressResult Screen::click(World& world, std::string_view name) {
     return parts_->touch.press_button(world, canvas(), name);
 }
@@ -171,7 +221,9 @@ void Screen::update_input(World& world, double real_seconds) {
     Parts& p = *parts_;
     Vec3 want{static_cast<float>(p.tilt_right) - static_cast<float>(p.tilt_left),
               static_cast<float>(p.tilt_up) - static_cast<float>(p.tilt_down), 0};
-    if (p.mouse_tilt) {
+    if (p.sensor_tilt) {
+        want = {std::clamp(p.sensor_tilt->x, -1.0f, 1.0f), std::clamp(p.sensor_tilt->y, -1.0f, 1.0f), 0};
+    } else if (p.mouse_tilt) {
         const Vec2 size = window_.size();
         want.x = std::clamp((p.mouse.x - size.x * 0.5f) / (size.x * 0.5f), -1.0f, 1.0f);
         want.y = std::clamp((size.y * 0.5f - p.mouse.y) / (size.y * 0.5f), -1.0f, 1.0f);
@@ -193,17 +245,22 @@ FrameReport Screen::draw(World& world) {
 
     // The interface is laid out first (no drawing yet), so that the render targets it shows
     // are known before the scene; the camera pictures it shows whole are drawn in its turn.
+    // Dear ImGui only draws here (the pointer router takes the input), so it needs no platform
+    // backend: the screen's size and pixel density are all it is told.
+    const Vec2 size = window_.size();
+    const Vec2 drawable = window_.drawable_size();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {size.x, size.y};
+    io.DisplayFramebufferScale = {size.x > 0 ? drawable.x / size.x : 1, size.y > 0 ? drawable.y / size.y : 1};
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     const Canvas c = canvas();
     report.interface_objects =
-        p.interface->draw(world, c, *ImGui::GetBackgroundDrawList(), p.touch.pressed(), p.pictures.get());
+        p.interface->draw(world, c, *ImGui::GetBackgroundDrawList(), pressed(), p.pictures.get());
     p.ads.draw(world, c, *ImGui::GetForegroundDrawList(), p.font);
     ImGui::Render();
 
     p.pictures->draw_targets();
-    const Vec2 drawable = window_.drawable_size();
     const int width = static_cast<int>(drawable.x), height = static_cast<int>(drawable.y);
     if (const std::optional<View> view = screen_view(world)) {
         report.scene = p.scene->draw(world, *view, width, height, kSky);

@@ -13,7 +13,9 @@
 // mouse is relative to the window's centre; it eases toward what is asked at 4 units a second.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +48,13 @@ public:
 
     // One window event. Returns false when the window asks to be closed.
     bool handle(World& world, const SDL_Event& event);
-    // Eases the tilt toward what the keys and the mouse ask; `real_seconds` since the last call.
+    // The tilt keys held (left, right, up, down), for a face that reads its keys itself.
+    void set_tilt_keys(bool left, bool right, bool up, bool down);
+    // The device's orientation sensor as a tilt (-1 to 1 each way), or none to tilt by the keys
+    // and the mouse instead.
+    void set_sensor_tilt(std::optional<Vec3> tilt);
+    // Eases the tilt toward what the sensor, or else the keys and the mouse, ask; `real_seconds`
+    // since the last call.
     void update_input(World& world, double real_seconds);
     // Draws the frame into the window's back buffer (shown by Window::present()).
     FrameReport draw(World& world);
@@ -55,6 +63,15 @@ public:
     void pointer_move(World& world, Vec2 window_point);
     void pointer_down(World& world, Vec2 window_point);
     void pointer_up(World& world, Vec2 window_point);
+    // Fingers on a touch screen, each its own pointer by the id the system gives it, in window
+    // pixels: throttle and wheel, or brake and joystick, held at once.
+    void finger_down(World& world, std::int64_t id, Vec2 window_point);
+    void finger_move(World& world, std::int64_t id, Vec2 window_point);
+    void finger_up(World& world, std::int64_t id, Vec2 window_point);
+    // Lets go of the mouse and every finger without clicking (the window or page lost focus).
+    void cancel_pointers(World& world);
+    // What a pointer or finger holds down, or null (drawn pressed).
+    [[nodiscard]] Object* pressed() const;
     // Presses the active button on the object named `name` where it is drawn, as every face
     // does (Touchscreen::press_button).
     PressResult click(World& world, std::string_view name);

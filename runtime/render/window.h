@@ -42,6 +42,9 @@ struct Pixels {
     [[nodiscard]] Color at(int x, int y) const;
 };
 
+// The default framebuffer's picture of `size` pixels, as drawn so far.
+[[nodiscard]] Pixels read_framebuffer(Vec2 size);
+
 // Writes a PNG; false with `error` set when the file cannot be written.
 [[nodiscard]] bool save_png(const Pixels& pixels, const std::filesystem::path& file, std::string& error);
 
@@ -79,7 +82,8 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    void* in_flight_ = nullptr;  // the fence after the frame last shown
+    // The fence after the frame last shown (the browser keeps its own frames in flight).
+    [[maybe_unused]] void* in_flight_ = nullptr;
 };
 
 }  // namespace cb::render

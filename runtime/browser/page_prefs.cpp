@@ -1,0 +1,71 @@
+#include "runtime/browser/page_prefs.h"
+
+#include <charconv>
+
+#include "runtime/browser/page_storage.h"
+
+namespace cb::browser {
+
+namespace {
+constexpr std::string_view kPrefix = "citybus.prefs.";
+}
+
+std::string encode_pref(const StoredValue& value) {
+    if (const auto* i = std::get_if<std::int32_t>(&value)) return "i:" + std::to_string(*i);
+    return "s:" + std::get<std::string>(value);
+}
+
+std::optional<StoredValue> decode_pref(std::string_view text) {
+    if (text.starts_with("s:")) return StoredValue{std::string(text.substr(2))};
+    if (!text.starts_with("i:")) return std::nullopt;
+    const std::string_view digits = text.substr(2);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+    return StoredValue{value};
+}
+
+PagePrefs::PagePrefs(Log& log) : log_(log) {
+    for (auto& [key, text] : storage_entries(kPrefix)) {
+        const std::string name = key.substr(kPrefix.size());
+        if (std::optional<StoredValue> value = decode_pref(text))
+            values_.insert_or_assign(name, std::move(*value));
+        else
+            log_.warning("the stored preference \"" + name + "\" is unreadable and is skipped");
+    }
+}
+
+bool PagePrefs::has_key(std::string_view key) const { return values_.contains(std::string(key)); }
+
+std::int32_t PagePrefs::get_int(std::string_view key, std::int32_t fallback) const {
+    const auto it = values_.find(std::string(key));
+    if (it == values_.end()) return fallback;
+    const auto* i = std::get_if<std::int32_t>(&it->second);
+    return i ? *i : fallback;
+}
+
+std::string PagePrefs::get_string(std::string_view key, std::string_view fallback) const {
+    const auto it = values_.find(std::string(key));
+    if (it == values_.end()) return std::string(fallback);
+    const auto* s = std::get_if<std::string>(&it->second);
+    return s ? *s : std::string(fallback);
+}
+
+void PagePrefs::set_int(std::string_view key, std::int32_t value) { write(key, value); }
+
+void PagePrefs::set_string(std::string_view key, std::string_view value) { write(key, std::string(value)); }
+
+void PagePrefs::write(std::string_view key, StoredValue value) {
+    const bool stored = storage_set(std::string(kPrefix) + std::string(key), encode_pref(value));
+    if (!stored && !storage_failed_) {
+        storage_failed_ = true;
+        log_.warning(
+            "the browser refuses to store the game's progress (storage full or denied): it is kept only "
+            "until the page is closed");
+    }
+    auto& slot = values_[std::string(key)];
+    slot = std::move(value);
+    if (stored && listener_) listener_(key, slot);
+}
+
+}  // namespace cb::browser

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Fetches and unpacks, into DIR, the Debian source packages the browser build compiles itself:
+# Bullet, Recast/Detour and Dear ImGui, each at the version of the -dev package the desktop build
+# links. A private sources list with deb-src entries is used, so the machine's apt configuration
+# is not touched. Already unpacked sources are kept.
+set -euo pipefail
+dir=$(realpath -m "${1:?usage: web-sources.sh DIR}")
+mkdir -p "$dir/apt/lists/partial"
+cat >"$dir/apt/sources.list" <<LIST
+deb-src http://deb.debian.org/debian bookworm main
+deb-src http://deb.debian.org/debian-security bookworm-security main
+LIST
+apt_opts=(-o "Dir::Etc::SourceList=$dir/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+  -o "Dir::State::Lists=$dir/apt/lists" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+# The source package behind each -dev package, at the installed version.
+source_of() {
+  dpkg-query -W -f '${source:Package}=${source:Version}' "$1"
+}
+wanted=()
+for dev in libbullet-dev librecast-dev libimgui-dev; do
+  spec=$(source_of "$dev")
+  name=${spec%%=*}
+  version=${spec#*=}
+  if [ ! -f "$dir/$name.ready" ] || [ "$(cat "$dir/$name.ready")" != "$version" ]; then wanted+=("$spec"); fi
+done
+[ ${#wanted[@]} -eq 0 ] && exit 0
+apt-get "${apt_opts[@]}" update -qq
+missing=()
+for spec in "${wanted[@]}"; do
+  name=${spec%%=*}
+  version=${spec#*=}
+  rm -rf "${dir:?}/$name" "$dir/$name.ready"
+  work=$(mktemp -d "$dir/fetch.XXXXXX")
+  if ! (cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only "$spec" 2>"$work/errors"); then
+    echo "web-sources.sh: cannot fetch the Debian source package $spec:" >&2
+    grep '^E:' "$work/errors" | head -2 >&2 || true
+    missing+=("$name")
+    rm -rf "$work"
+    continue
+  fi
+  # dpkg-source applies Debian's patches, as the -dev package was built with them.
+  (cd "$work" && dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
+  mv "$work/unpacked" "$dir/$name"
+  rm -rf "$work"
+  echo "$version" >"$dir/$name.ready"
+done
+[ ${#missing[@]} -eq 0 ] || exit 3
