@@ -33,7 +33,7 @@ AdInventory parse_ad_inventory(std::string_view json_text) {
     json doc;
     try {
         doc = json::parse(json_text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number beyond a double
         throw std::invalid_argument(std::string("the ad inventory is not JSON: ") + e.what());
     }
     if (!doc.is_object()) throw std::invalid_argument("the ad inventory must be a JSON object");

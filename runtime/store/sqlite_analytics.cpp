@@ -44,9 +44,9 @@ Inspection check_shape(sqlite3* db) {
         if (!columns) return sqlite::inspection_of(failure);
         if (columns->empty()) continue;  // created next
         bool ok = columns->size() == shape.columns.size();
-        for (const auto& [name, pk] : shape.columns) {
+        for (const auto& wanted : shape.columns) {
             ok = ok && std::any_of(columns->begin(), columns->end(), [&](const sqlite::ColumnInfo& c) {
-                     return c.name == name && c.primary_key_position == pk;
+                     return c.name == wanted.first && c.primary_key_position == wanted.second;
                  });
         }
         if (!ok)

@@ -58,7 +58,11 @@ std::string column_text(sqlite3_stmt* stmt, int column) {
 
 Inspection inspection_of(const Failure& failure) {
     const int primary = failure.code & 0xff;
-    const bool damage = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    // Inspection runs only our own fixed statements, so a plain SQL error there comes from the
+    // file (an unsupported schema format, say): damage too. Locks, I/O, memory and permissions
+    // are failures that say nothing about the file.
+    const bool damage =
+        primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR || primary == SQLITE_FORMAT;
     return {damage ? Inspection::Verdict::damaged : Inspection::Verdict::failed, failure.message};
 }
 

@@ -55,8 +55,8 @@ struct Inspection {
     Verdict verdict = Verdict::usable;
     std::string reason;
 };
-// The verdict for a failed call met while inspecting: damage for "not a database" and
-// "malformed", a plain failure otherwise.
+// The verdict for a failed call met while inspecting: damage for "not a database", "malformed"
+// and a plain SQL error (such as an unsupported file format), a plain failure otherwise.
 Inspection inspection_of(const Failure& failure);
 
 // How a store file is opened.

@@ -58,6 +58,7 @@ TEST(AdInventory, MistakesAreNamed) {
         {R"({"engine": {"rewarded": "maybe"}})", "\"engine.rewarded\""},
         {R"({"load_seconds": -1})", "\"load_seconds\" must be a number"},
         {R"({"reward": {"amount": "ten"}})", "\"reward.amount\""},
+        {R"({"load_seconds": 555e54444})", "number overflow"},
     };
     for (const auto& [text, message] : table) {
         try {

@@ -214,6 +214,16 @@ std::vector<Damage> damages() {
                  "CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT, value);"
                  "INSERT INTO prefs VALUES ('coins', 'int', 4294967296)");
          }},
+        {"a schema format no SQLite reads", "unsupported file format",
+         [](const TempDir& d) {
+             {
+                 RecordingLog quiet;
+                 SqlitePrefs::open(d.path(), quiet)->set_int("coins", 5);
+             }
+             std::string bytes = test::read_file(d / "prefs.db");
+             bytes[47] = '\x10';  // the schema format number, 1 to 4 where valid
+             test::write_file(d / "prefs.db", bytes);
+         }},
         {"damaged pages", "integrity check failed",
          [](const TempDir& d) {
              {
