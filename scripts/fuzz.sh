@@ -11,7 +11,8 @@ jobs=${CITYBUS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 targets=${CITYBUS_FUZZ_TARGETS:-script_fuzz remote_settings_fuzz ad_inventory_fuzz picture_fuzz store_fuzz}
 build=build-fuzz
 
-CXX=${CITYBUS_FUZZ_CXX:-clang++} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITYBUS_FUZZ=ON >/dev/null
+CXX=${CITYBUS_FUZZ_CXX:-clang++} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITYBUS_FUZZ=ON \
+  -DCITYBUS_WERROR="${CITYBUS_WERROR:-ON}" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_targets
 generated="$build/seeds"
 rm -rf "$generated"
