@@ -2,7 +2,7 @@
 # Checks the formatting, then builds and runs the tests in every preset of CMakePresets.json:
 # the development build, the Release build (-O3, with the benchmarks), AddressSanitizer and
 # UndefinedBehaviorSanitizer over every test, and ThreadSanitizer over the tests that use threads.
-# Last, the fuzz targets (built with clang in build-fuzz) replay their seed corpora.
+# Then the fuzz targets (built with clang in build-fuzz) replay their seed corpora.
 #   CITYBUS_JOBS     parallel jobs for building and testing (default: every core)
 #   CITYBUS_WERROR   ON (default) makes a warning in our own code fail the build
 #   CITYBUS_PRESETS  the presets to run, in order (default: "dev release sanitize tsan")
