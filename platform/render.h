@@ -28,6 +28,9 @@ public:
     std::string mesh;    // a named mesh, when the shape alone is not enough
     Vec3 size{1, 1, 1};  // in the object's local space
     Material material;
+    // Off for the ground and what lies flat on it (roads, pavements, markings), which take the
+    // shadows of everything else instead.
+    bool cast_shadows = true;
 };
 
 class Light : public Component {

@@ -31,6 +31,8 @@ cb::Object& box(cb::World& w, cb::Object* parent, const char* name, Vec3 centre,
     mesh.shape = cb::MeshShape::box;
     mesh.size = size;
     mesh.material.color = colour;
+    // What lies flat on the ground shades nothing but itself.
+    mesh.cast_shadows = size.y > 0.5f;
     return o;
 }
 
@@ -80,6 +82,7 @@ City build_city(cb::World& w, const CityPlan& plan) {
 
     // Ground under everything: what the wheels roll on and what people walk on.
     cb::Object& ground = box(w, root, "Ground", centre + Vec3{0, -0.5f, 0}, {width, 1, depth}, {0.35f, 0.45f, 0.3f, 1});
+    ground.get<cb::MeshRenderer>()->cast_shadows = false;
     auto& ground_box = ground.add<cb::BoxCollider>();
     ground_box.size = {width, 1, depth};
     auto& walk = ground.add<cb::NavSurface>();

@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "runtime/render/gl.h"
 #include "runtime/render/meshes.h"
+#include "runtime/render/scene_shaders.h"
 #include "runtime/render/textures.h"
 
 namespace cb::render {
@@ -27,99 +28,28 @@ constexpr int kMaxLights = 8;
 constexpr int kMaxSuns = 4;   // directional lights a part is lit by
 constexpr int kMaxLamps = 2;  // point and spot lights a part is lit by, the nearest ones
 
-// One program per combination of texture, lighting and light counts, chosen by the defines in
-// front of the shaders: a software renderer runs every branch of a shader, taken or not, so each
-// part runs only the work its own look needs. The sky, the ground and the directional lights are
-// reckoned at the corners (exact for flat faces); point and spot lights, whose pools are smaller
-// than a face, at every pixel.
-const char* const kVertexShader = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
-uniform mat4 u_view_proj;
-uniform mat3 u_normal_matrix;
-out vec2 v_uv;
-#if LIT
-uniform vec3 u_ambient;
-#if SUNS > 0
-uniform vec3 u_sun_direction[SUNS];
-uniform vec3 u_sun_color[SUNS];
-#endif
-out vec3 v_light;
-#if LAMPS > 0
-out vec3 v_world;
-out vec3 v_normal;
-#endif
-#endif
-void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
-    v_uv = a_uv;
-#if LIT
-    vec3 n = normalize(u_normal_matrix * a_normal);
-    // Sky above, ground below.
-    vec3 light = u_ambient * (0.75 + 0.25 * n.y);
-#if SUNS > 0
-    for (int i = 0; i < SUNS; ++i) light += u_sun_color[i] * max(dot(n, -u_sun_direction[i]), 0.0);
-#endif
-    v_light = light;
-#if LAMPS > 0
-    v_world = world.xyz;
-    v_normal = n;
-#endif
-#endif
-    gl_Position = u_view_proj * world;
-}
-)";
+// One program per combination of texture, lighting, light counts, shadow and fog, chosen by the
+// defines in front of the shaders (scene_shaders.h): a software renderer runs every branch of a
+// shader, taken or not, so each part runs only the work its own look needs.
 
-const char* const kFragmentShader = R"(
-in vec2 v_uv;
-uniform vec4 u_color;
-#if TEXTURED
-uniform vec4 u_uv_transform;  // xy: scale, zw: offset (v measured from the bottom of the picture)
-uniform sampler2D u_texture;
-#endif
-#if LIT
-in vec3 v_light;
-#if LAMPS > 0
-in vec3 v_world;
-in vec3 v_normal;
-uniform vec3 u_lamp_position[LAMPS];
-uniform vec3 u_lamp_direction[LAMPS];
-uniform vec3 u_lamp_color[LAMPS];
-uniform float u_lamp_range[LAMPS];
-#endif
-#endif
-out vec4 frag_color;
-void main() {
-    vec4 base = u_color;
-#if TEXTURED
-    vec2 uv = vec2(v_uv.x * u_uv_transform.x + u_uv_transform.z,
-                   1.0 - ((1.0 - v_uv.y) * u_uv_transform.y + u_uv_transform.w));
-    base *= texture(u_texture, uv);
-#endif
-#if LIT
-    vec3 light = v_light;
-#if LAMPS > 0
-    vec3 n = normalize(v_normal);
-    for (int i = 0; i < LAMPS; ++i) {
-        vec3 to_light = u_lamp_position[i] - v_world;
-        float d = length(to_light);
-        vec3 l = to_light / max(d, 1e-4);
-        float fall = clamp(1.0 - d / u_lamp_range[i], 0.0, 1.0);
-        float amount = max(dot(n, l), 0.0) * fall * fall;
-#if SPOT
-        amount *= smoothstep(0.75, 0.9, dot(-l, u_lamp_direction[i]));
-#endif
-        light += u_lamp_color[i] * amount;
-    }
-#endif
-    frag_color = vec4(base.rgb * light, base.a);
-#else
-    frag_color = base;
-#endif
-}
-)";
+// The light of the sky and the ground when a world's suns give the default brightness (linear).
+constexpr glm::vec3 kSkyLight{0.42f, 0.47f, 0.56f};
+constexpr glm::vec3 kGroundLight{0.30f, 0.27f, 0.22f};
+// The sky drawn behind everything, and the haze that distant things fade into (sRGB).
+constexpr glm::vec3 kHorizon{0.78f, 0.86f, 0.93f};
+constexpr glm::vec3 kZenith{0.36f, 0.58f, 0.88f};
+constexpr glm::vec3 kSunGlow{0.25f, 0.2f, 0.1f};
+constexpr float kFogStart = 40;           // metres of clear air before the haze begins
+constexpr float kFogThickness = 0.0045f;  // per metre beyond
+// Shadows are the casters' own shapes laid flat on the ground along the sun, darkening it by
+// this much. Parts larger than kLargestCaster (by their bounding sphere: the ground, the roads)
+// cast none, nor do parts farther from the eye than kShadowReach; a sun lower than kLowestSun
+// (the sine of its height) casts none.
+constexpr float kShadowGround = 0.06f;  // metres: over the road and the pavement
+constexpr float kShadowDarkness = 0.42f;
+constexpr float kLargestCaster = 20;
+constexpr float kShadowReach = 160;
+constexpr float kLowestSun = 0.2f;
 
 unsigned compile(GLenum kind, const std::string& defines, const char* body) {
     const std::string header = kShaderHeader + defines;
@@ -190,7 +120,8 @@ struct Part {
     const Material* material;
     glm::vec3 center{};
     float radius = 0;
-    float distance = 0;  // from the eye, for the drawing order
+    float distance = 0;         // from the eye, for the drawing order
+    bool takes_shadow = false;  // ground: the shadows fall on it
 };
 
 Part make_part(BasicShape shape, const glm::mat4& model, const Material* material) {
@@ -297,6 +228,8 @@ public:
     }
     // Lights in the world (not counting the default sun of a world without any).
     [[nodiscard]] int total() const { return total_; }
+    // The sun that casts the shadows (the first directional light), or null.
+    [[nodiscard]] const SceneLight* first_sun() const { return suns_.empty() ? nullptr : &suns_.front(); }
 
     [[nodiscard]] PickedLights pick(glm::vec3 center, float radius) {
         PickedLights out;
@@ -327,8 +260,8 @@ private:
 // A compiled variant of the scene shader and where its uniforms are.
 struct Program {
     GLuint id = 0;
-    GLint model, view_proj, normal_matrix, color, uv_transform, texture, ambient, sun_direction, sun_color,
-        lamp_position, lamp_direction, lamp_color, lamp_range;
+    GLint model, view_proj, normal_matrix, color, uv_transform, texture, sky_light, ground_light, sun_direction,
+        sun_color, lamp_position, lamp_direction, lamp_color, lamp_range, eye, fog_color, fog;
     // What this draw has loaded into it so far.
     long drawn_in = -1;
     PickedLights loaded{};
@@ -340,31 +273,39 @@ struct Variant {
     int suns;
     int lamps;
     bool spot = false;
+    bool fog = false;
     [[nodiscard]] int key() const {
-        return (((lit * 2 + textured) * 2 + spot) * (kMaxSuns + 1) + suns) * (kMaxLamps + 1) + lamps;
+        const int looks = ((lit * 2 + textured) * 2 + spot) * 2 + fog;
+        return (looks * (kMaxSuns + 1) + suns) * (kMaxLamps + 1) + lamps;
     }
 };
 
-Program make_program(Variant v) {
-    const std::string defines = "#define LIT " + std::to_string(v.lit ? 1 : 0) + "\n#define TEXTURED " +
-                                std::to_string(v.textured ? 1 : 0) + "\n#define SUNS " + std::to_string(v.suns) +
-                                "\n#define LAMPS " + std::to_string(v.lamps) + "\n#define SPOT " +
-                                std::to_string(v.spot ? 1 : 0) + "\n";
-    const GLuint vs = compile(GL_VERTEX_SHADER, defines, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
-    Program p;
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
+GLuint link(const std::string& defines, const char* vertex, const char* fragment) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, defines, fragment);
+    const GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
-        glDeleteProgram(p.id);
+        glDeleteProgram(id);
         throw std::runtime_error("the scene shader does not link");
     }
+    return id;
+}
+
+Program make_program(Variant v) {
+    auto flag = [](const char* name, int value) {
+        return "#define " + std::string(name) + " " + std::to_string(value) + "\n";
+    };
+    const std::string defines = flag("LIT", v.lit) + flag("TEXTURED", v.textured) + flag("SUNS", v.suns) +
+                                flag("LAMPS", v.lamps) + flag("SPOT", v.spot) + flag("FOG", v.fog);
+    Program p;
+    p.id = link(defines, kSceneVertexShader, kSceneFragmentShader);
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.model = at("u_model");
     p.view_proj = at("u_view_proj");
@@ -372,14 +313,28 @@ Program make_program(Variant v) {
     p.color = at("u_color");
     p.uv_transform = at("u_uv_transform");
     p.texture = at("u_texture");
-    p.ambient = at("u_ambient");
+    p.sky_light = at("u_sky_light");
+    p.ground_light = at("u_ground_light");
     p.sun_direction = at("u_sun_direction");
     p.sun_color = at("u_sun_color");
     p.lamp_position = at("u_lamp_position");
     p.lamp_direction = at("u_lamp_direction");
     p.lamp_color = at("u_lamp_color");
     p.lamp_range = at("u_lamp_range");
+    p.eye = at("u_eye");
+    p.fog_color = at("u_fog_color");
+    p.fog = at("u_fog");
     return p;
+}
+
+glm::vec3 to_linear(glm::vec3 c) { return c * c; }  // as the shader does
+
+// Lays every point flat on the plane y = `height` along `light` (pointing down).
+glm::mat4 flatten_along(glm::vec3 light, float height) {
+    glm::mat4 m(1);
+    m[1] = glm::vec4(-light.x / light.y, 0, -light.z / light.y, 0);
+    m[3] = glm::vec4(light.x / light.y * height, height, light.z / light.y * height, 1);
+    return m;
 }
 
 }  // namespace
@@ -389,12 +344,20 @@ struct ScenePass::Gpu {
     std::array<MeshBuffers, static_cast<std::size_t>(BasicShape::count_)> meshes{};
     GLuint line_vao = 0, line_vbo = 0;
     GLuint repeat_sampler = 0;  // materials tile and scroll their textures
+    GLuint sky_program = 0;
+    GLint sky_inverse = -1, sky_horizon = -1, sky_zenith = -1, sky_sun = -1, sky_glow = -1;
     long draws = 0;
 
     Gpu() {
         // The two programs every scene needs are made at once, so that a broken GL fails here.
         program({true, false, 1, 0});
         program({false, false, 0, 0});
+        sky_program = link("", kSkyVertexShader, kSkyFragmentShader);
+        sky_inverse = glGetUniformLocation(sky_program, "u_inverse_view_proj");
+        sky_horizon = glGetUniformLocation(sky_program, "u_horizon");
+        sky_zenith = glGetUniformLocation(sky_program, "u_zenith");
+        sky_sun = glGetUniformLocation(sky_program, "u_sun_direction");
+        sky_glow = glGetUniformLocation(sky_program, "u_sun_glow");
         for (std::size_t i = 0; i < meshes.size(); ++i) meshes[i] = upload(make_mesh(static_cast<BasicShape>(i)));
         glGenVertexArrays(1, &line_vao);
         glBindVertexArray(line_vao);
@@ -418,6 +381,7 @@ struct ScenePass::Gpu {
         glDeleteBuffers(1, &line_vbo);
         glDeleteVertexArrays(1, &line_vao);
         for (auto& [key, p] : programs) glDeleteProgram(p.id);
+        glDeleteProgram(sky_program);
     }
     Gpu(const Gpu&) = delete;
     Gpu& operator=(const Gpu&) = delete;
@@ -437,17 +401,8 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     Gpu& g = *gpu_;
     const long this_draw = ++g.draws;
     const int width = area.width, height = area.height;
-    glViewport(area.x, area.y, width, height);
-    // The clear keeps to the area too.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(area.x, area.y, width, height);
-    glClearColor(background.r, background.g, background.b, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+    // A map (the lamps left out) is drawn plain: no shadows, haze or sky.
+    const bool full_look = lamps == Lamps::on && !view.orthographic;
 
     // Left-handed view space: +x right, +y up, +z ahead of the eye.
     const glm::mat4 eye = glm::translate(glm::mat4(1), to_glm(view.position)) * glm::mat4_cast(to_glm(view.rotation));
@@ -463,14 +418,60 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
                           : glm::perspectiveLH_NO(glm::radians(std::clamp(view.field_of_view, 1.0f, 179.0f)), aspect,
                                                   near_plane, far_plane);
     const glm::mat4 view_proj = projection * view_matrix;
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, g.repeat_sampler);
+    const glm::vec3 eye_position = to_glm(view.position);
 
     LightPicker lights(world);
     stats.lights = std::min(lights.total(), kMaxLights);
-    const glm::vec3 ambient(lights.total() == 0 ? 0.5f : 0.4f);
+    // The sky's light follows the brightness of the first sun, so that a dimmed sun (dusk) dims
+    // the whole street and the lamps show.
+    const SceneLight* sun = lights.first_sun();
+    const float daylight = sun ? std::clamp(glm::length(sun->color) / 1.8f, 0.08f, 1.2f) : 1.0f;
+    const glm::vec3 sky_light = kSkyLight * daylight, ground_light = kGroundLight * daylight;
+    const glm::vec3 fog_colour = to_linear(kHorizon * std::min(daylight * 1.1f, 1.0f));
 
-    // Makes `p` current; the first time in this draw it gets the view and the ambient light.
+    // Meshes: the opaque ones nearest first (what they hide is then never shaded; by their
+    // centres, so that the ground under everything comes late), then the see-through ones from
+    // far to near. Parts outside the view are not drawn.
+    const Frustum frustum(view_proj);
+    std::vector<Part> opaque, blended, parts, casters;
+    const bool shadowed = full_look && shadows_ && sun != nullptr && sun->direction.y < -kLowestSun;
+    const glm::mat4 flatten = shadowed ? flatten_along(sun->direction, kShadowGround) : glm::mat4(1);
+    for (const MeshRenderer* r : world.find_components<MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        parts.clear();
+        add_parts(*r, world_matrix(r->object()), parts);
+        const bool see_through = r->material.color.a < 0.999f;
+        std::vector<Part>& list = see_through ? blended : opaque;
+        for (Part& p : parts) {
+            p.takes_shadow = !r->cast_shadows;
+            if (frustum.may_see(p.center, p.radius)) list.push_back(p);
+            if (!shadowed || see_through || !r->cast_shadows || p.radius >= kLargestCaster ||
+                glm::length(p.center - eye_position) > kShadowReach)
+                continue;
+            // The shadow lies within the part's sphere laid flat, stretched by the sun's slant.
+            const glm::vec3 laid(flatten * glm::vec4(p.center, 1));
+            const float stretch = 1.0f / std::max(-sun->direction.y, kLowestSun);
+            if (frustum.may_see(laid, p.radius * stretch)) casters.push_back(p);
+        }
+    }
+
+    glViewport(area.x, area.y, width, height);
+    // The clear keeps to the area too.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x, area.y, width, height);
+    glClearColor(background.r, background.g, background.b, 1);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, g.repeat_sampler);
+
+    // Makes `p` current; the first time in this draw it gets the view, the sky and the haze.
     auto use = [&](Program& p) {
         glUseProgram(p.id);
         if (p.drawn_in == this_draw) return;
@@ -479,7 +480,11 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         p.loaded.sun_count = p.loaded.lamp_count = -1;
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
         glUniform1i(p.texture, 0);
-        glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+        glUniform3fv(p.sky_light, 1, glm::value_ptr(sky_light));
+        glUniform3fv(p.ground_light, 1, glm::value_ptr(ground_light));
+        glUniform3fv(p.eye, 1, glm::value_ptr(eye_position));
+        glUniform3fv(p.fog_color, 1, glm::value_ptr(fog_colour));
+        glUniform2f(p.fog, kFogStart, kFogThickness);
     };
     auto load_lights = [](Program& p, const PickedLights& picked) {
         if (p.loaded == picked) return;
@@ -512,20 +517,6 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         p.loaded = picked;
     };
 
-    // Meshes: the opaque ones nearest first (what they hide is then never shaded; by their
-    // centres, so that the ground under everything comes late), then the see-through ones from
-    // far to near. Parts outside the view are not drawn.
-    const Frustum frustum(view_proj);
-    std::vector<Part> opaque, blended, parts;
-    for (const MeshRenderer* r : world.find_components<MeshRenderer>()) {
-        if (!r->enabled()) continue;
-        parts.clear();
-        add_parts(*r, world_matrix(r->object()), parts);
-        std::vector<Part>& list = r->material.color.a < 0.999f ? blended : opaque;
-        for (const Part& p : parts)
-            if (frustum.may_see(p.center, p.radius)) list.push_back(p);
-    }
-    const glm::vec3 eye_position = to_glm(view.position);
     for (std::vector<Part>* list : {&opaque, &blended})
         for (Part& p : *list) p.distance = glm::length(p.center - eye_position);
     std::sort(opaque.begin(), opaque.end(), [](const Part& a, const Part& b) { return a.distance < b.distance; });
@@ -555,8 +546,9 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         if (closed) glFrontFace(glm::determinant(glm::mat3(part.model)) < 0 ? GL_CCW : GL_CW);
         const MeshBuffers& mesh = g.meshes[static_cast<std::size_t>(part.shape)];
         glBindVertexArray(mesh.vao);
+        glStencilFunc(GL_ALWAYS, part.takes_shadow ? 1 : 0, 0xff);
         auto draw_with = [&](const PickedLights& lit, GLsizei count, std::size_t first) {
-            Program& p = g.program({true, texture != 0, lit.sun_count, lit.lamp_count, lit.spot});
+            Program& p = g.program({true, texture != 0, lit.sun_count, lit.lamp_count, lit.spot, full_look});
             use(p);
             load_lights(p, lit);
             glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(part.model));
@@ -607,13 +599,69 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             draw_with(lit, 6, face * 6);
         }
     };
+    // The ground marks the pixels it shows in the stencil (1), anything drawn over it clears them
+    // (0), so that shadows fall on the ground alone.
+    if (shadowed) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    }
     for (const Part& p : opaque) draw_part(p);
+    glDisable(GL_STENCIL_TEST);
 
     glDisable(GL_CULL_FACE);
     culling = false;
+    // The shadows, one flat dark shape per caster, drawn on the ground's pixels (not through
+    // what stands in front of it) and darkening each once however many shapes cover it: the
+    // first raises the pixel's mark past the ground's, and such a pixel takes no more.
+    if (!casters.empty()) {
+        Program& shade = g.program({false, false, 0, 0, false, full_look});
+        use(shade);
+        glUniform4f(shade.color, 0, 0, 0, kShadowDarkness);
+        const glm::mat3 up(1);
+        glUniformMatrix3fv(shade.normal_matrix, 1, GL_FALSE, glm::value_ptr(up));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 1, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -2);
+        for (const Part& p : casters) {
+            const MeshBuffers& mesh = g.meshes[static_cast<std::size_t>(p.shape)];
+            glBindVertexArray(mesh.vao);
+            const glm::mat4 laid = flatten * p.model;
+            glUniformMatrix4fv(shade.model, 1, GL_FALSE, glm::value_ptr(laid));
+            glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        }
+        stats.shadow_casters = static_cast<int>(casters.size());
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_STENCIL_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    // The sky, where nothing opaque stands (at the far plane, behind everything).
+    if (full_look) {
+        glUseProgram(g.sky_program);
+        const glm::mat4 inverse = glm::inverse(view_proj);
+        glUniformMatrix4fv(g.sky_inverse, 1, GL_FALSE, glm::value_ptr(inverse));
+        const glm::vec3 dim(std::min(daylight * 1.1f, 1.0f));
+        const glm::vec3 horizon = kHorizon * dim, zenith = kZenith * dim;
+        glUniform3fv(g.sky_horizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(g.sky_zenith, 1, glm::value_ptr(zenith));
+        const glm::vec3 sun_direction = sun ? sun->direction : glm::vec3(0, -1, 0);
+        const glm::vec3 glow = sun ? kSunGlow * dim : glm::vec3(0);
+        glUniform3fv(g.sky_sun, 1, glm::value_ptr(sun_direction));
+        glUniform3fv(g.sky_glow, 1, glm::value_ptr(glow));
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(g.line_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+    }
+
     // Lines: flat ribbons, unlit, drawn just in front of what they lie on.
     std::vector<Vertex> ribbon;
-    Program& flat = g.program({false, false, 0, 0});
+    Program& flat = g.program({false, false, 0, 0, false, full_look});
     use(flat);
     const glm::mat4 identity(1);
     glUniformMatrix4fv(flat.model, 1, GL_FALSE, glm::value_ptr(identity));

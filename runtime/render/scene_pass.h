@@ -1,18 +1,24 @@
-// Draws the world's meshes (MeshRenderer) and lines (LineRenderer) from a view, lit by the
-// world's Light components. Reads the world only.
+// Draws the world's meshes (MeshRenderer) and lines (LineRenderer) from a view, lit by the world's
+// Light components. Reads the world only.
 //
-// Lighting: an ambient term plus the enabled Lights on active objects: directional lights (at
-// most 4) shine along their object's forward axis on everything; point lights fall off to nothing
-// at their range, spot lights are point lights limited to a cone about their forward axis, and
-// each mesh is lit by the 2 nearest of those whose range reaches it (a box face by face, each
-// face by those of them that stand before it within range of it). Colour times intensity is
-// what a light adds, so a scenery animator that changes the intensity shows at once. A world
-// without any light gets a default sun, so that nothing is drawn black. The sky, ground and
-// directional terms are reckoned at the mesh's corners (exact for flat faces), the point and
-// spot lights at each pixel. Opaque meshes are drawn nearest first, boxes without their far
-// faces, and what lies outside the view is not drawn at all. Lines are unlit ribbons
-// lying flat (their width across the line, in the horizontal plane). Materials whose colour is
-// not opaque are blended after the opaque ones, farthest first.
+// Lighting, added up in linear light and shown in sRGB: the sky's light from above and the ground's
+// bounce from below (so no face is black), scaled by the first sun's brightness, plus the enabled
+// Lights on active objects: directional lights (at most 4) shine along their object's forward axis
+// on everything; point lights fall off to nothing at their range, spot lights are point lights
+// limited to a cone about their forward axis, and each mesh is lit by the 2 nearest of those whose
+// range reaches it (a box face by face, each face by those of them that stand before it within
+// range of it). Colour times intensity is what a light adds, so a scenery animator that changes the
+// intensity shows at once. A world without any light gets a default sun. The first sun casts
+// shadows: every part within reach of the eye that casts one (not the ground and what lies flat on
+// it, which take them) is laid flat on the ground along the sun and darkens the ground's pixels it
+// covers, once each. The sky, ground and directional terms are reckoned at the mesh's corners
+// (exact for flat faces), the point and spot lights and the haze at each pixel. Far things fade
+// into the horizon's haze; the sky is a gradient drawn where nothing stands. Opaque meshes are
+// drawn nearest first, boxes without their far faces, and what lies outside the view is not drawn
+// at all. Lines are unlit ribbons lying flat (their width across the line, in the horizontal
+// plane). Materials whose colour is not opaque are blended after the opaque ones, farthest first. A
+// map (drawn with the lamps off, or any orthographic view) is drawn plain: no shadows, haze or sky,
+// on its background colour.
 #pragma once
 
 #include <memory>
@@ -36,6 +42,7 @@ struct SceneStats {
     int meshes = 0;  // mesh parts drawn
     int lines = 0;
     int lights = 0;
+    int shadow_casters = 0;  // parts drawn into the sun's shadow map
 };
 
 class ScenePass {
@@ -58,8 +65,13 @@ public:
     SceneStats draw(const World& world, const View& view, const DrawArea& area, Color background,
                     Lamps lamps = Lamps::on);
 
+    // Whether the sun casts shadows (a quality setting; on unless turned off).
+    void set_shadows(bool on) { shadows_ = on; }
+    [[nodiscard]] bool shadows() const { return shadows_; }
+
 private:
     struct Gpu;
+    bool shadows_ = true;
     std::unique_ptr<Gpu> gpu_;
     TextureCache& textures_;
 };

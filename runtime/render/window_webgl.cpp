@@ -28,6 +28,7 @@ Window::Window(const WindowOptions&) {
     attributes.minorVersion = 0;
     attributes.alpha = false;
     attributes.depth = true;
+    attributes.stencil = true;  // the scene's shadows darken each pixel once
     attributes.antialias = false;
     // Kept after the frame is shown, so that a test can read the picture back between frames.
     attributes.preserveDrawingBuffer = true;

@@ -134,20 +134,29 @@ struct FiguresOnScreen : Figures {
         Object& sun = w.create("Sun");
         sun.set_rotation(cb::Quat::look_rotation({1, -0.3f, 0}));
         sun.add<cb::Light>().kind = cb::Light::Kind::directional;
+        empty = draw();
     }
     Pixels draw() {
         h.frames(1);
         (void)screen->draw(w);
         return window->read_pixels();
     }
+    // The share of `r` where the picture differs from the view without the figure.
+    [[nodiscard]] float figure_share(const Pixels& p, const ScreenRect& r) const {
+        int hits = 0, total = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.bottom()); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.right()); ++x) {
+                ++total;
+                hits += cb::test::near(p.at(x, y), empty.at(x, y), 0.03f) ? 0 : 1;
+            }
+        return total ? static_cast<float>(hits) / static_cast<float>(total) : 0.0f;
+    }
+    Pixels empty;  // the sky alone
 };
 
 // 6 m away at 60 degrees: 720 pixels show 6.93 m, 104 pixels a metre; height 0.9 m is row 360.
 constexpr float kPixelsPerMetre = 720 / 6.928f;
 float row_of(float height) { return 360 - (height - 0.9f) * kPixelsPerMetre; }
-
-bool sky(cb::Color c) { return cb::test::near(c, {0.55f, 0.73f, 0.92f, 1}, 0.06f); }
-bool figure_colour(cb::Color c) { return !sky(c); }
 
 TEST_F(FiguresOnScreen, AStandingFigureStandsOnTheGroundWithItsHeadAtHeadHeight) {
     passenger();
@@ -155,10 +164,10 @@ TEST_F(FiguresOnScreen, AStandingFigureStandsOnTheGroundWithItsHeadAtHeadHeight)
     const auto band = [&](float top, float bottom) {
         return ScreenRect{560, row_of(top), 160, row_of(bottom) - row_of(top)};
     };
-    EXPECT_EQ(share(p, band(-0.05f, -1.5f), figure_colour), 0.0f) << "nothing of it below the ground";
-    EXPECT_GT(share(p, band(0.3f, 0.05f), figure_colour), 0.1f) << "its legs down to its feet";
-    EXPECT_GT(share(p, band(1.7f, 1.55f), figure_colour), 0.1f) << "its head";
-    EXPECT_EQ(share(p, band(2.4f, 1.85f), figure_colour), 0.0f);
+    EXPECT_EQ(figure_share(p, band(-0.05f, -1.5f)), 0.0f) << "nothing of it below the ground";
+    EXPECT_GT(figure_share(p, band(0.3f, 0.05f)), 0.1f) << "its legs down to its feet";
+    EXPECT_GT(figure_share(p, band(1.7f, 1.55f)), 0.1f) << "its head";
+    EXPECT_EQ(figure_share(p, band(2.4f, 1.85f)), 0.0f);
 }
 
 TEST_F(FiguresOnScreen, TheRunOverFigureLiesOnTheGround) {
@@ -173,15 +182,14 @@ TEST_F(FiguresOnScreen, TheRunOverFigureLiesOnTheGround) {
     ragdoll->set_active(true);
     const Pixels p = draw();
     const float length = 1.4f * kPixelsPerMetre;
-    EXPECT_EQ(share(p, {0, row_of(2.5f), 1280, row_of(0.6f) - row_of(2.5f)}, figure_colour), 0.0f)
-        << "nothing of it stands up";
+    EXPECT_EQ(figure_share(p, {0, row_of(2.5f), 1280, row_of(0.6f) - row_of(2.5f)}), 0.0f) << "nothing of it stands up";
     // Along the ground (on one side of where it stood, whichever way the camera sees it), over
     // most of its height.
     const float top = row_of(0.35f), height = row_of(0.05f) - row_of(0.35f);
-    EXPECT_GT(std::max(share(p, {640, top, length, height}, figure_colour),
-                       share(p, {640 - length, top, length, height}, figure_colour)),
-              0.5f);
-    EXPECT_EQ(share(p, {0, row_of(-0.05f), 1280, 720 - row_of(-0.05f)}, figure_colour), 0.0f) << "nor under the ground";
+    EXPECT_GT(
+        std::max(figure_share(p, {640, top, length, height}), figure_share(p, {640 - length, top, length, height})),
+        0.5f);
+    EXPECT_EQ(figure_share(p, {0, row_of(-0.05f), 1280, 720 - row_of(-0.05f)}), 0.0f) << "nor under the ground";
 }
 
 }  // namespace
