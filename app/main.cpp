@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     sim_cmd->add_option("--frame-rate", sim.frame_rate, "frames per simulated second")->check(CLI::Range(1, 1000));
     sim_cmd->add_option("--scene", sim.scene, "the first scene");
     sim_cmd->add_option("--script", script, "the script to run");
+    sim_cmd->add_flag("--summary", sim.summary, "end with one line for people: how the missions ended");
 
     citybus::app::PlayOptions play;
     GameArgs play_args;

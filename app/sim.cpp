@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/run_summary.h"
 #include "app/script.h"
 #include "app/sim_commands.h"
 #include "app/sim_readings.h"
@@ -130,7 +131,9 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     engine.prefs().set_write_listener([&](std::string_view key, const cb::runtime::PrefValue& v) {
         output.line("prefs", {{"key", std::string(key)}, {"value", pref_value(v)}});
     });
+    RunSummary summary;
     engine.analytics().set_event_listener([&](const cb::runtime::AnalyticsEvent& e) {
+        summary.on_event(world, e.name);
         json fields{{"name", e.name}};
         if (!e.params.empty()) {
             json params = json::object();
@@ -166,11 +169,13 @@ int run_sim(const SimOptions& options, std::ostream& out) {
             output.line("log", {{"level", "error"},
                                 {"text", "script line " + std::to_string(cmd.line) + " (" + cmd.name + "): " + error}});
             output.state();
+            if (options.summary) out << summary.line(world) << '\n';
             return 1;
         }
     }
     if (world.quit_requested()) output.line("quit", json::object());
     output.state();
+    if (options.summary) out << summary.line(world) << '\n';
     return 0;
 }
 

@@ -23,6 +23,7 @@ struct SimOptions {
     int frame_rate = 60;
     std::string scene = "Splash";
     std::optional<std::filesystem::path> script;
+    bool summary = false;  // after the JSON Lines, one line for people on how the missions ended
 };
 
 // Runs the simulation. Returns the exit status: 0 when the script ran to its end (or the game

@@ -13,6 +13,7 @@
 #include "platform/vehicle.h"
 #include "scenes/bus_door.h"
 #include "scenes/driving.h"
+#include "scenes/driving_extras.h"
 #include "world/RayCastControllerScript.h"
 
 namespace citybus::scenes {
@@ -142,6 +143,7 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
          cb::MeshShape::sphere);
 
     add_engine_sound(w, bus, vehicle);
+    add_reverse_beep(w, bus, vehicle);
 
     // Two lamps on the dashboard: light 1 while the bus heads the guide's way, light 2 beyond.
     cb::Object& indicator = w.create("DirectionIndicator", &bus);

@@ -11,6 +11,7 @@
 #include "platform/render.h"
 #include "platform/vehicle.h"
 #include "scenes/bus_rescue.h"
+#include "scenes/driving_extras.h"
 #include "scenes/interface.h"
 #include "world/LightBehaviorAuto.h"
 #include "world/MapFollowPlayer.h"
@@ -125,6 +126,16 @@ DrivingControls build_driving_controls(cb::World& w) {
     auto& boost = nitro.add<NitroControler>();
     boost.racer = out.racer;
     boost.fillBg = &ui::gauge(w, "fillBg", &nitro, {{0, -65}, {110, 12}}, {0.3f, 0.8f, 1.0f, 1});
+
+    // The horn beside the nitro, and the camera's views under the pause button.
+    cb::Button& honk = ui::button(w, "HornBtn", &root, {{430, -70}, {100, 100}}, "HORN", colour::quiet, 22);
+    auto& horn_sound = honk.object().add<cb::AudioSource>();
+    horn_sound.clip = "horn";
+    auto& honker = honk.object().add<horn>();
+    honker.source = &horn_sound;
+    honk.bind(honker, "Sound");
+    cb::Button& view = ui::button(w, "CameraBtn", &root, {{60, -262}, {100, 48}, {0, 1}}, "VIEW", colour::quiet, 20);
+    view.bind(view.object().add<camera_views>(), "Next");
 
     cb::Object& selector = w.create("MobileControls");
     auto& controls = selector.add<cb::MobileControls>();

@@ -37,9 +37,10 @@ void build_level_series(cb::World& w) {
     layout.levels = {plan.places};
     layout.picks = {plan.places.pick};
     layout.drops = {plan.places.drop};
-    GamePlayController& mission = build_mission(w, {.traffic_cars = plan.traffic_cars, .layout = &layout});
-
+    // Made before the mission, so that in the frame the result panel opens the level is scored
+    // before the mission's outcome is reported.
     auto& result = w.create("LevelResult").add<level_result>();
+    GamePlayController& mission = build_mission(w, {.traffic_cars = plan.traffic_cars, .layout = &layout});
     result.mission = &mission;
     result.plan = plan;
     result.target_text =

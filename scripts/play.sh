@@ -24,4 +24,4 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 # The headless demo starts from a fresh install of its own each time.
 rm -rf build/demo-data
-exec "$game" sim --data-dir build/demo-data --script app/demo.script
+exec "$game" sim --data-dir build/demo-data --script app/demo.script --summary

@@ -15,6 +15,7 @@
 #include "mission/PassengerController.h"
 #include "mission/Passenger_Out.h"
 #include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/traffic.h"
 #include "platform/ui.h"
@@ -399,6 +400,20 @@ TEST_F(MissionScene, ThePauseButtonsPauseResumeChooseTheControlsAndLeave) {
 
 TEST_F(MissionScene, TheHudShowsSpeedGearFuelAndEachPenaltyAsItHappens) {
     start(0);
+    // The horn sounds at each press; the camera button steps through the views and back.
+    const auto* horn = named("HornBtn").get<cb::AudioSource>();
+    const int honks = horn->play_count();
+    ASSERT_TRUE(h.click("HornBtn"));
+    ASSERT_TRUE(h.click("HornBtn"));
+    EXPECT_EQ(horn->play_count(), honks + 2);
+    const cb::VehicleCamera& rig = *cb::VehicleCamera::instance;
+    const float chase = rig.distance;
+    ASSERT_TRUE(h.click("CameraBtn"));
+    EXPECT_GT(rig.distance, chase) << "far and high";
+    ASSERT_TRUE(h.click("CameraBtn"));
+    EXPECT_LT(rig.distance, chase) << "close behind";
+    ASSERT_TRUE(h.click("CameraBtn"));
+    EXPECT_EQ(rig.distance, chase) << "back to the chase view";
     EXPECT_EQ(text("SpeedText"), "0 KM/H");
     EXPECT_EQ(text("GearText"), "D");
     EXPECT_EQ(text("FuelLitres"), "20.0 / 40 L");
@@ -412,6 +427,13 @@ TEST_F(MissionScene, TheHudShowsSpeedGearFuelAndEachPenaltyAsItHappens) {
     vehicle().input.brake = 1;
     ASSERT_TRUE(run_until([&] { return vehicle().signed_speed() < -1; }, 15));
     EXPECT_EQ(text("GearText"), "R");
+    const auto* beep = bus().find_child("ReverseBeep")->get<cb::AudioSource>();
+    EXPECT_TRUE(beep->playing()) << "the bus beeps while it reverses";
+    vehicle().input = {};
+    vehicle().input.throttle = 1;
+    ASSERT_TRUE(run_until([&] { return vehicle().signed_speed() > 1; }, 15));
+    EXPECT_FALSE(beep->playing());
+    EXPECT_EQ(text("GearText"), "D");
 
     EXPECT_FALSE(named("PenaltyText").active_self());
     mission().Palenty += 50;

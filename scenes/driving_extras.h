@@ -1,0 +1,57 @@
+// The driving controls' small extras: the horn, the camera button that steps through the chase
+// camera's views, and the beep a bus sounds while it reverses.
+#pragma once
+
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/core.h"
+#include "platform/vehicle.h"
+
+namespace citybus::scenes {
+
+// Sounds its source once from the start each time it is pressed.
+class horn : public cb::Component {
+    CB_COMPONENT(horn)
+public:
+    cb::Ref<cb::AudioSource> source;
+
+    void Sound();
+
+    [[nodiscard]] const cb::OperationTable& operations() const override;
+};
+
+// Steps the chase camera (VehicleCamera::instance) through its views: behind, far and high, and
+// close behind. The first view is the rig's own setting.
+class camera_views : public cb::Component {
+    CB_COMPONENT(camera_views)
+public:
+    struct View {
+        float distance;  // metres behind the bus
+        float height;    // metres above it
+    };
+    std::vector<View> views{{14, 4.5f}, {24, 9}, {8, 3}};
+    int current = 0;
+
+    void Next();
+
+    [[nodiscard]] const cb::OperationTable& operations() const override;
+};
+
+// Keeps its looping source playing while the bus drives backwards, and silent otherwise (and
+// while the game is paused).
+class reverse_beeper : public cb::Component {
+    CB_COMPONENT(reverse_beeper)
+public:
+    cb::Ref<cb::VehicleController> vehicle;
+    cb::Ref<cb::AudioSource> source;
+
+protected:
+    void on_frame() override;
+    void on_disable() override;
+};
+
+// The reverse beep "ReverseBeep" of a drivable bus, on a child of `bus`.
+void add_reverse_beep(cb::World& world, cb::Object& bus, cb::VehicleController& vehicle);
+
+}  // namespace citybus::scenes
