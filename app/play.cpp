@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/sim.h"
 #include "runtime/ads/test_ad_networks.h"
 #include "runtime/audio/audio_output.h"
 #include "runtime/audio/mixer.h"
@@ -164,6 +165,8 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     eo.remote_settings_file = options.remote_settings;
     eo.remote_settings_url = options.remote_settings_url;
     eo.echo_log = true;
+    // A screenshot run steps fixed frames of game; its downloads land at fixed moments too.
+    if (options.screenshot) eo.network_answer_seconds = kNetworkAnswerSeconds;
     eo.launch_browser = true;
     std::unique_ptr<cb::runtime::Engine> engine;
     try {

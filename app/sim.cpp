@@ -111,6 +111,9 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     eo.remote_settings_file = options.remote_settings;
     eo.remote_settings_url = options.remote_settings_url;
     eo.ad_inventory = options.ad_inventory;
+    // Network answers land at a fixed moment of the simulated clock, so that a run does not
+    // depend on how fast the machine or the server is.
+    eo.network_answer_seconds = kNetworkAnswerSeconds;
     std::unique_ptr<cb::runtime::Engine> engine_ptr;
     try {
         engine_ptr = std::make_unique<cb::runtime::Engine>(eo);

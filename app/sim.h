@@ -26,6 +26,9 @@ struct SimOptions {
     bool summary = false;  // after the JSON Lines, one line for people on how the missions ended
 };
 
+// Seconds of simulated time from a download's request to its completion.
+inline constexpr double kNetworkAnswerSeconds = 0.5;
+
 // Runs the simulation. Returns the exit status: 0 when the script ran to its end (or the game
 // quit), 1 when a command failed, 2 for a script line that cannot be read.
 int run_sim(const SimOptions& options, std::ostream& out);

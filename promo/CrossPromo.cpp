@@ -53,26 +53,27 @@ cb::Routine CrossPromo::DownloadImage(std::string MediaUrl) {
         show_fallback();
         co_return;
     }
-    // The answer arrives on the main thread during a later frame; it is kept apart from this
-    // component so that a panel gone in the meantime is never touched.
-    struct Answer {
-        bool done = false;
-        cb::ImageDownload result;
-    };
-    auto answer = std::make_shared<Answer>();
-    world().web().download_image(MediaUrl, [answer](const cb::ImageDownload& result) {
-        answer->result = result;
-        answer->done = true;
+    // The answer arrives on the main thread during a later frame. It is taken by the component
+    // itself, not by this routine: the panel may be hidden by then (the loading overlay goes two
+    // seconds after the menu wakes, ending its routines), and its outcome still counts. A panel
+    // whose scene has ended is gone, and is never touched.
+    cb::Ref<CrossPromo> self(this);
+    world().web().download_image(MediaUrl, [self](const cb::ImageDownload& result) {
+        if (CrossPromo* promo = self.get()) promo->take_picture(result);
     });
-    while (!answer->done) co_await cb::next_frame();
+}
 
-    const cb::ImageDownload& result = answer->result;
+void CrossPromo::take_picture(const cb::ImageDownload& result) {
     if (result.status != cb::ImageDownload::Status::ok || !result.texture) {
         show_fallback();
-        co_return;
+        return;
     }
     if (CrossPromoMat) CrossPromoMat->main_texture_image = result.texture;
-    if (img) img->material = CrossPromoMat;
+    if (cb::Image* picture = img.get()) {
+        picture->material = CrossPromoMat;
+        // The picture shows in its own colours, not tinted by the face colour the button had.
+        picture->color = cb::Color::white();
+    }
 }
 
 void CrossPromo::show_fallback() {

@@ -9,6 +9,7 @@
 #include "platform/core.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "platform/web.h"
 
 class CrossPromo : public cb::Component {
     CB_COMPONENT(CrossPromo)
@@ -33,4 +34,6 @@ protected:
 
 private:
     void show_fallback();
+    // The download's outcome: the picture in the material and on the image, or the fallback.
+    void take_picture(const cb::ImageDownload& result);
 };

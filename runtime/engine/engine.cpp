@@ -1,5 +1,6 @@
 #include "runtime/engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -79,7 +80,12 @@ Engine::Engine(EngineOptions options)
         *log_, options_.remote_settings_url.empty() ? std::filesystem::path{} : options_.data_dir);
     if (start_settings) remote_->set_file_values(std::move(*start_settings));
     if (!options_.remote_settings_url.empty()) remote_->start_fetch(options_.remote_settings_url, options_.data_dir);
-    web_ = std::make_unique<WebService>(*log_, web_options(options_.launch_browser));
+    WebOptions web = web_options(options_.launch_browser);
+    if (options_.network_answer_seconds) {
+        web.simulated_clock_us = [this] { return world_ ? world_->real_clock_us() : 0; };
+        web.answer_latency_us = std::llround(std::max(*options_.network_answer_seconds, 0.0) * 1e6);
+    }
+    web_ = std::make_unique<WebService>(*log_, std::move(web));
 
     Services services{prefs_.get(), remote_.get(), analytics_.get(), log_.get(), device_.get(), web_.get()};
     WorldSettings ws = options_.world;

@@ -33,6 +33,10 @@ struct EngineOptions {
     std::optional<std::filesystem::path> ad_inventory;  // the test ad networks' stock; default all ready
     bool echo_log = false;                              // print log lines to standard error
     bool launch_browser = false;                        // outside addresses start the desktop's opener
+    // Headless runs: a download completes this many seconds of the world's real clock after it
+    // was asked for, whatever the machine's and the server's speed (the simulator waits for the
+    // answer there). Empty: as soon as it is in (the window).
+    std::optional<double> network_answer_seconds;
     WorldSettings world{};
 };
 

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,7 @@ WebService::~WebService() {
     }
     cancel_.cancel();
     wake_.notify_all();
+    finished_cv_.notify_all();
     for (std::thread& t : workers_) t.join();
     // An opener still running is left to finish on its own; it is reaped when this process ends.
     reap_children();
@@ -38,8 +40,11 @@ WebService::~WebService() {
 void WebService::download_image(std::string_view url, std::function<void(const ImageDownload&)> done) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::string(url), std::move(done)});
+        const std::uint64_t id = next_id_++;
+        jobs_.push_back({id, std::string(url), std::move(done)});
         ++pending_;
+        if (options_.simulated_clock_us)
+            due_.push_back({id, options_.simulated_clock_us() + std::max<std::int64_t>(options_.answer_latency_us, 0)});
         if (workers_.empty())
             for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { work(); });
     }
@@ -69,7 +74,8 @@ void WebService::work() {
         ImageDownload result = fetch_image(job.url);
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        finished_.push_back({std::move(job.url), std::move(result), std::move(job.done)});
+        finished_.push_back({job.id, std::move(job.url), std::move(result), std::move(job.done)});
+        finished_cv_.notify_all();
     }
 }
 
@@ -119,23 +125,55 @@ ImageDownload WebService::fetch_image(const std::string& url) {
     return result;
 }
 
+void WebService::deliver(Finished& f) {
+    {
+        std::lock_guard lock(mutex_);
+        --pending_;
+    }
+    if (f.result.status == ImageDownload::Status::not_an_image)
+        log_.warning("picture " + quote_for_log(f.url) + " not used: " + f.result.error);
+    if (f.done) f.done(f.result);
+}
+
 std::size_t WebService::poll() {
+    if (options_.simulated_clock_us) {
+        const std::size_t ran = poll_due();
+        reap_children();
+        return ran;
+    }
     std::vector<Finished> ready;
     {
         std::lock_guard lock(mutex_);
         ready.swap(finished_);
     }
-    for (Finished& f : ready) {
-        {
-            std::lock_guard lock(mutex_);
-            --pending_;
-        }
-        if (f.result.status == ImageDownload::Status::not_an_image)
-            log_.warning("picture " + quote_for_log(f.url) + " not used: " + f.result.error);
-        if (f.done) f.done(f.result);
-    }
+    for (Finished& f : ready) deliver(f);
     reap_children();
     return ready.size();
+}
+
+std::size_t WebService::poll_due() {
+    const std::int64_t now = options_.simulated_clock_us();
+    std::size_t ran = 0;
+    while (!due_.empty() && due_.front().at_us <= now) {
+        const std::uint64_t id = due_.front().id;
+        due_.pop_front();
+        Finished f;
+        {
+            // The answer's moment has come: wait for it (the request's own timeouts bound this).
+            std::unique_lock lock(mutex_);
+            auto mine = [&] {
+                return std::find_if(finished_.begin(), finished_.end(), [id](const Finished& x) { return x.id == id; });
+            };
+            finished_cv_.wait(lock, [&] { return stopping_ || mine() != finished_.end(); });
+            const auto it = mine();
+            if (it == finished_.end()) return ran;
+            f = std::move(*it);
+            finished_.erase(it);
+        }
+        deliver(f);
+        ++ran;
+    }
+    return ran;
 }
 
 bool WebService::open_url(std::string_view url) {

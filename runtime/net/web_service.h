@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -45,6 +46,14 @@ struct WebOptions {
     // down while it is decoded, a larger PNG is refused (not_an_image).
     long max_image_pixels = 1L << 20;
     std::string ca_cert_file;  // trusted certificates for https; empty: the system's
+    // Headless runs on a simulated clock set this (in microseconds): each download's completion
+    // then runs at the first poll() at least `answer_latency_us` of that clock after the request,
+    // in the order asked, poll() waiting there for the worker when the answer is not in yet. When
+    // an answer lands then no longer depends on the machine's or the server's speed, so a run
+    // with the same seed and the same answers is the same run. Empty: completions run at the
+    // first poll() after they finish (real time, the window).
+    std::function<std::int64_t()> simulated_clock_us;
+    std::int64_t answer_latency_us = 500'000;
 };
 
 class WebService : public Web {
@@ -61,8 +70,9 @@ public:
     void download_image(std::string_view url, std::function<void(const ImageDownload&)> done) override;
     bool open_url(std::string_view url) override;
 
-    // Runs the completions of finished downloads, in the order they finished, and reaps opener
-    // processes that have ended. Main thread. Returns how many completions ran.
+    // Runs the completions of finished downloads, in the order they finished (on a simulated
+    // clock: those that are due, in the order asked), and reaps opener processes that have
+    // ended. Main thread. Returns how many completions ran.
     std::size_t poll();
     // Downloads asked for whose completion has not run yet.
     [[nodiscard]] std::size_t pending_downloads() const;
@@ -76,16 +86,25 @@ public:
 
 private:
     struct Job {
+        std::uint64_t id = 0;
         std::string url;
         std::function<void(const ImageDownload&)> done;
     };
     struct Finished {
+        std::uint64_t id = 0;
         std::string url;
         ImageDownload result;
         std::function<void(const ImageDownload&)> done;
     };
+    // A download's moment on the simulated clock. Main thread only.
+    struct Due {
+        std::uint64_t id = 0;
+        std::int64_t at_us = 0;
+    };
 
     void work();
+    void deliver(Finished& finished);
+    std::size_t poll_due();
     ImageDownload fetch_image(const std::string& url);
     bool spawn(const std::vector<std::string>& argv);
     void reap_children();
@@ -95,8 +114,11 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable finished_cv_;  // a worker put an answer into finished_
     std::deque<Job> jobs_;
     std::vector<Finished> finished_;
+    std::uint64_t next_id_ = 1;
+    std::deque<Due> due_;
     std::size_t pending_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

@@ -5,6 +5,7 @@
 
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "promo/CrossPromo.h"
 #include "promo/MyAnalytics.h"
 #include "runtime/net/web_service.h"
+#include "scenes/scenes.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
 #include "support/poll_until.h"
@@ -224,7 +226,9 @@ TEST(CrossPromo, AFailedDownloadShowsTheFallback) {
          {Case{server.url("/gone.png"), 0}, Case{server.url("/page.png"), 1}, Case{server.url("/grey16.pgm"), 1},
           Case{server.url("/huge.png"), 1}, Case{refused.url("/promo.png"), 0}}) {
         SCOPED_TRACE(c.address);
-        Promo p(HarnessOptions{.remote_settings_json = "{\"CrosPromo_0\": \"" + c.address + "\"}"});
+        // The answer lands half a second after the request, however fast the server is.
+        Promo p(HarnessOptions{.remote_settings_json = "{\"CrosPromo_0\": \"" + c.address + "\"}",
+                               .network_answer_seconds = 0.5});
         CrossPromo& promo = p.start();
         EXPECT_FALSE(p.scene.fallback->active_self());  // not before the answer
         ASSERT_TRUE(p.settle());
@@ -266,6 +270,53 @@ TEST(CrossPromo, APanelGoneBeforeTheAnswerIsLeftAlone) {
     p.h.frames(2);
     EXPECT_FALSE(material->main_texture_image);
     EXPECT_EQ(p.h.log().count(LogLevel::error), 0u);
+}
+
+// The menu's loading overlay hides two seconds after the menu wakes; a promotion whose answer
+// lands later still shows its picture, in its own colours, or its fallback.
+TEST(CrossPromo, TheMenusPromotionKeepsAnAnswerThatLandsAfterTheOverlayHid) {
+    std::string red_png;
+    const std::vector<unsigned char> red{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<std::size_t>(size));
+        },
+        &red_png, 2, 2, 4, red.data(), 8);
+    LoopbackServer server([&](httplib::Server& s) {
+        s.Get("/red.png",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(red_png, "image/png"); });
+        s.Get("/broken.png", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("down", "text/plain");
+        });
+    });
+    for (const std::string path : {"/red.png", "/broken.png"}) {
+        SCOPED_TRACE(path);
+        Harness h(HarnessOptions{.remote_settings_json = "{\"CrosPromo_0\": \"" + server.url(path) + "\"}",
+                                 .network_answer_seconds = 3});
+        citybus::scenes::register_all(h.world());
+        h.load("MainMenu");
+        h.seconds(2.5);
+        auto named = [&](std::string_view name) -> Object& {
+            for (Object* o : h.world().objects())
+                if (o->name() == name) return *o;
+            throw std::runtime_error("no object " + std::string(name));
+        };
+        ASSERT_FALSE(named("Loading1").active_self()) << "the overlay has gone before the answer";
+        h.seconds(1);
+        const Image& picture = *named("img").get<Image>();
+        if (path == "/red.png") {
+            ASSERT_TRUE(picture.material);
+            ASSERT_TRUE(picture.material->main_texture_image);
+            EXPECT_EQ(picture.material->main_texture_image->rgba, red);
+            EXPECT_EQ(picture.color, Color::white()) << "the picture is not tinted by the button's face";
+            EXPECT_EQ(picture.material->color, Color::white());
+            EXPECT_FALSE(named("PromoFallback").active_self());
+        } else {
+            EXPECT_FALSE(picture.material);
+            EXPECT_TRUE(named("PromoFallback").active_self()) << "the failed answer shows the fallback";
+        }
+    }
 }
 
 TEST(CrossPromo, LoadSceneShowsLoadingFirst) {

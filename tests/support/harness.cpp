@@ -37,6 +37,7 @@ runtime::EngineOptions engine_options(const std::filesystem::path& dir, const Ha
     e.frame_rate = o.frame_rate;
     e.platform = o.platform;
     e.network = o.network;
+    e.network_answer_seconds = o.network_answer_seconds;
     if (!o.remote_settings_json.empty()) {
         auto file = dir / "remote-settings-test.json";
         std::ofstream(file) << o.remote_settings_json;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ struct HarnessOptions {
     DevicePlatform platform = DevicePlatform::android;
     Reachability network = Reachability::local_network;
     std::string remote_settings_json;  // written to a file and loaded when not empty
+    // Downloads complete this long after their request on the harness's clock, as in the
+    // simulator; empty: as soon as they are in.
+    std::optional<double> network_answer_seconds;
 };
 
 class Harness {

@@ -221,6 +221,48 @@ TEST(WebService, HttpsChecksTheServerCertificate) {
     }
 }
 
+// On a simulated clock an answer lands at its fixed moment after the request, in the order asked:
+// not sooner when the server is quick, and waited for when it is slow.
+TEST(WebService, OnASimulatedClockAnswersLandAtTheirMomentWhateverTheServersSpeed) {
+    test::HeldAnswer held;
+    const Picture rgba = make_picture(4);
+    LoopbackServer server([&](httplib::Server& s) {
+        s.Get("/late.png", held.handler(rgba.png, "image/png"));
+        s.Get("/quick.png",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(rgba.png, "image/png"); });
+    });
+    RecordingLog log;
+    std::int64_t now_us = 0;
+    WebOptions options;
+    options.simulated_clock_us = [&] { return now_us; };
+    options.answer_latency_us = 1'000'000;
+    WebService web(log, options);
+    std::vector<std::string> order;
+    web.download_image(server.url("/late.png"), [&](const ImageDownload& r) {
+        EXPECT_EQ(r.status, Status::ok);
+        order.emplace_back("late");
+    });
+    now_us = 200'000;
+    web.download_image(server.url("/quick.png"), [&](const ImageDownload&) { order.emplace_back("quick"); });
+    ASSERT_TRUE(test::poll_until([] {}, [&] { return web.finished_downloads() == 1; })) << "the quick answer is in";
+    now_us = 999'999;
+    EXPECT_EQ(web.poll(), 0u) << "nothing before its moment, however early it came";
+    EXPECT_TRUE(order.empty());
+
+    now_us = 1'000'000;
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held.release();
+    });
+    EXPECT_EQ(web.poll(), 1u) << "the late answer is waited for at its moment; the quick one is not due yet";
+    releaser.join();
+    EXPECT_EQ(order, std::vector<std::string>{"late"});
+    now_us = 1'200'000;
+    EXPECT_EQ(web.poll(), 1u);
+    EXPECT_EQ(order, (std::vector<std::string>{"late", "quick"}));
+    EXPECT_EQ(web.pending_downloads(), 0u);
+}
+
 TEST(WebService, DestructionStopsADownloadInFlight) {
     test::HeldAnswer held;
     const Picture rgba = make_picture(4);
