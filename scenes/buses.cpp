@@ -56,6 +56,12 @@ void apply_spec(cb::VehicleController& vehicle, const BusSpec& spec) {
     vehicle.tyreGrip = spec.grip;
     vehicle.fuelTankCapacity = spec.tank;
     vehicle.fuelConsumptionRate = spec.burn;
+    // A bus, not a car: it leans in bends and on its springs, brakes at about 0.4 g rather than
+    // 0.55, and turns tightly enough to take the city's right-angle corners from the kerb lane.
+    vehicle.rollInfluence = 0.3f;
+    vehicle.suspensionStiffness = 30;
+    vehicle.brakeTorque = 22000 * spec.mass / 11000;
+    vehicle.maxSteerAngle = 42;
 }
 
 }  // namespace
