@@ -126,26 +126,62 @@ std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const fs::path& data_dir,
     sqlite::Connection db = sqlite::open_store_file(file, file_options, log);
     if (!db) return nullptr;
 
-    std::unique_ptr<SqliteAnalytics> queue(new SqliteAnalytics(file, std::move(clock), log, std::move(db)));
+    const std::int64_t max_events = std::max<std::int64_t>(1, options.max_events);
+    std::unique_ptr<SqliteAnalytics> queue(new SqliteAnalytics(file, std::move(clock), log, std::move(db), max_events));
+    sqlite3* raw = queue->db_.get();
     sqlite::Failure failure;
-    queue->insert_event_ =
-        sqlite::prepare(queue->db_.get(), "INSERT INTO events (time, name) VALUES (?1, ?2)", failure);
+    queue->insert_event_ = sqlite::prepare(raw, "INSERT INTO events (time, name) VALUES (?1, ?2)", failure);
     if (queue->insert_event_)
-        queue->insert_param_ =
-            sqlite::prepare(queue->db_.get(),
-                            "INSERT INTO event_params (event_id, name, type, value) VALUES (?1, ?2, ?3, ?4)", failure);
-    if (!queue->insert_param_) {
+        queue->insert_param_ = sqlite::prepare(
+            raw, "INSERT INTO event_params (event_id, name, type, value) VALUES (?1, ?2, ?3, ?4)", failure);
+    if (queue->insert_param_)
+        queue->drop_params_ = sqlite::prepare(raw, "DELETE FROM event_params WHERE event_id <= ?1", failure);
+    if (queue->drop_params_) queue->drop_events_ = sqlite::prepare(raw, "DELETE FROM events WHERE id <= ?1", failure);
+    if (!queue->drop_events_) {
         log.error("analytics queue " + file.string() + " could not be set up: " + failure.message);
         return nullptr;
+    }
+
+    // A queue left longer than the cap (by an older version of the game) is cut to it once.
+    // Ids rise by one an event and only the oldest are ever removed, so the span of ids is
+    // the count, read from the two ends of the index without visiting the rows between.
+    sqlite::Statement span = sqlite::prepare(raw, "SELECT min(id), max(id) FROM events", failure);
+    if (span && sqlite3_step(span.get()) == SQLITE_ROW && sqlite3_column_type(span.get(), 0) != SQLITE_NULL) {
+        const std::int64_t oldest = sqlite3_column_int64(span.get(), 0);
+        const std::int64_t newest = sqlite3_column_int64(span.get(), 1);
+        span.reset();
+        if (newest - oldest + 1 > max_events) {
+            // The freed pages are given back too, so later starts check a small file.
+            if (queue->drop_through(newest - max_events, failure) && sqlite::exec(raw, "VACUUM", failure))
+                log.info("analytics queue " + file.string() + ": kept the newest " + std::to_string(max_events) +
+                         " events and dropped the older ones");
+            else
+                log.error("analytics queue " + file.string() +
+                          ": could not drop the oldest events or shrink the file: " + failure.message);
+        }
     }
     return queue;
 }
 
-SqliteAnalytics::SqliteAnalytics(fs::path file, Clock clock, Log& log, sqlite::Connection db)
-    : file_(std::move(file)), clock_(std::move(clock)), log_(log), db_(std::move(db)) {}
+SqliteAnalytics::SqliteAnalytics(fs::path file, Clock clock, Log& log, sqlite::Connection db, std::int64_t max_events)
+    : file_(std::move(file)), clock_(std::move(clock)), log_(log), db_(std::move(db)), max_events_(max_events) {}
+
+bool SqliteAnalytics::drop_through(std::int64_t last_id, sqlite::Failure& failure) {
+    for (sqlite3_stmt* stmt : {drop_params_.get(), drop_events_.get()}) {
+        sqlite3_bind_int64(stmt, 1, last_id);
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) failure = sqlite::last_failure(db_.get(), rc);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE) return false;
+    }
+    return true;
+}
 
 SqliteAnalytics::~SqliteAnalytics() {
     // Statements go before the connection they belong to.
+    drop_events_.reset();
+    drop_params_.reset();
     insert_param_.reset();
     insert_event_.reset();
 }
@@ -186,6 +222,8 @@ bool SqliteAnalytics::queue(std::string_view name, const AnalyticsParams& params
             bind_value(stmt, 4, it->second);
             ok = step(stmt);
         }
+        // The oldest event beyond the cap goes in the same transaction.
+        if (ok && event.id > max_events_) ok = drop_through(event.id - max_events_, failure);
         if (ok) ok = sqlite::exec(db, "COMMIT", failure);
         if (!ok && sqlite3_get_autocommit(db) == 0) {
             sqlite::Failure ignored;

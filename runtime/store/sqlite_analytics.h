@@ -5,6 +5,10 @@
 //
 // Commits use synchronous=NORMAL: in WAL mode an event survives the game crashing or being
 // killed; only a power cut can lose the last events, which a queue of statistics can afford.
+//
+// The queue keeps the newest `max_events` events and drops older ones as new ones come, so
+// that its file, and the check of it at every start, stay small however long no uploader
+// empties it.
 #pragma once
 
 #include <chrono>
@@ -36,6 +40,7 @@ public:
     using EventListener = std::function<void(const AnalyticsEvent&)>;
     struct Options {
         std::chrono::milliseconds busy_timeout{2000};
+        std::int64_t max_events = 10'000;
     };
 
     // Opens `data_dir`/analytics.db, creating the directory and the file when needed. A damaged
@@ -66,8 +71,11 @@ public:
     SqliteAnalytics& operator=(const SqliteAnalytics&) = delete;
 
 private:
-    SqliteAnalytics(std::filesystem::path file, Clock clock, Log& log, sqlite::Connection db);
+    SqliteAnalytics(std::filesystem::path file, Clock clock, Log& log, sqlite::Connection db, std::int64_t max_events);
     bool queue(std::string_view name, const AnalyticsParams& params);
+    // Drops the events (and their parameters) up to and including `last_id`. Inside a
+    // transaction, or as one of its own.
+    bool drop_through(std::int64_t last_id, sqlite::Failure& failure);
 
     std::filesystem::path file_;
     Clock clock_;
@@ -75,6 +83,9 @@ private:
     sqlite::Connection db_;
     sqlite::Statement insert_event_;
     sqlite::Statement insert_param_;
+    sqlite::Statement drop_params_;
+    sqlite::Statement drop_events_;
+    std::int64_t max_events_;
     EventListener listener_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "raw_db.h"
 #include "runtime/host/recording_log.h"
 #include "support/temp_dir.h"
 
@@ -136,6 +137,47 @@ TEST(SqliteAnalytics, RemoveThroughDropsOnlyTheSentEvents) {
     EXPECT_EQ(after[0], before[2]);
     EXPECT_EQ(after[1].name, "d");
     EXPECT_GT(after[1].id, before[2].id);
+}
+
+// The events' names and their "n" parameters, oldest first.
+std::vector<std::pair<std::string, std::int64_t>> named(const std::vector<AnalyticsEvent>& events) {
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    for (const AnalyticsEvent& e : events) out.emplace_back(e.name, std::get<std::int64_t>(e.params.at("n")));
+    return out;
+}
+
+TEST(SqliteAnalytics, TheQueueKeepsTheNewestEventsUpToItsCap) {
+    TempDir dir;
+    RecordingLog log;
+    ManualClock clock;
+    SqliteAnalytics::Options options;
+    options.max_events = 5;
+    {
+        auto queue = SqliteAnalytics::open(dir.path(), clock.fn(), log, options);
+        ASSERT_NE(queue, nullptr);
+        for (std::int64_t i = 1; i <= 8; ++i) queue->custom_event("e" + std::to_string(i), {{"n", i}});
+        EXPECT_EQ(named(queue->events()), (std::vector<std::pair<std::string, std::int64_t>>{
+                                              {"e4", 4}, {"e5", 5}, {"e6", 6}, {"e7", 7}, {"e8", 8}}));
+    }
+    {
+        test::RawDb raw(dir / "analytics.db");
+        EXPECT_EQ(raw.text("SELECT count(*) FROM event_params"), "5") << "the dropped events' parameters go too";
+    }
+    EXPECT_TRUE(log.lines().empty());
+
+    // A queue longer than the cap (left by a larger one) is cut to it once, at the start.
+    options.max_events = 2;
+    auto smaller = SqliteAnalytics::open(dir.path(), clock.fn(), log, options);
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_EQ(named(smaller->events()), (std::vector<std::pair<std::string, std::int64_t>>{{"e7", 7}, {"e8", 8}}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::info);
+    EXPECT_TRUE(log.contains("kept the newest 2 events")) << log.lines()[0].text;
+    smaller->custom_event("e9", {{"n", std::int64_t{9}}});
+    EXPECT_EQ(named(smaller->events()), (std::vector<std::pair<std::string, std::int64_t>>{{"e8", 8}, {"e9", 9}}));
+    // Removing what was sent still works with the cap.
+    ASSERT_TRUE(smaller->remove_through(8));
+    EXPECT_EQ(named(smaller->events()), (std::vector<std::pair<std::string, std::int64_t>>{{"e9", 9}}));
 }
 
 TEST(SqliteAnalytics, DamagedFileIsMovedAsideWithOneErrorLine) {
