@@ -16,7 +16,7 @@ namespace {
 
 // The options that start a game, the same for `sim` and `play`.
 struct GameArgs {
-    std::string data_dir, device = "desktop", network, remote_file, ad_inventory;
+    std::string data_dir, device = "desktop", network, remote_file, ad_inventory, log_level = "info";
 };
 
 void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::string& remote_url,
@@ -29,6 +29,8 @@ void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::s
         ->check(CLI::IsMember({"android", "ios", "desktop"}));
     cmd.add_option("--network", args.network, network_help)->check(CLI::IsMember({"none", "carrier", "local"}));
     cmd.add_option("--ad-inventory", args.ad_inventory, "JSON file of the test ad networks' inventory");
+    cmd.add_option("--log-level", args.log_level, "the least level of log line shown: info, warning or error")
+        ->check(CLI::IsMember({"info", "warning", "error"}));
 }
 
 // Copies what was given into the options of either face of the game.
@@ -39,6 +41,9 @@ void apply_game_options(const GameArgs& args, Options& o) {
     if (!args.network.empty()) o.network = *cb::runtime::parse_reachability(args.network);
     if (!args.remote_file.empty()) o.remote_settings = args.remote_file;
     if (!args.ad_inventory.empty()) o.ad_inventory = args.ad_inventory;
+    o.log_level = args.log_level == "error"     ? cb::LogLevel::error
+                  : args.log_level == "warning" ? cb::LogLevel::warning
+                                                : cb::LogLevel::info;
 }
 
 }  // namespace
@@ -46,6 +51,7 @@ void apply_game_options(const GameArgs& args, Options& o) {
 int main(int argc, char** argv) {
     CLI::App cli{"citybus: drive the bus, carry the passengers"};
     cli.require_subcommand(1);
+    cli.set_version_flag("--version", std::string("citybus ") + CITYBUS_VERSION);
 
     citybus::app::SimOptions sim;
     GameArgs sim_args;
@@ -96,6 +102,12 @@ int main(int argc, char** argv) {
     prefs_cmd->add_option("action", action, "list, get, set or reset")->required();
     prefs_cmd->add_option("args", prefs_args, "KEY [VALUE]");
 
+    // A word that names no command is said back, rather than "a subcommand is required".
+    if (argc > 1 && argv[1][0] != '-' &&
+        cli.get_subcommands([&](CLI::App* c) { return c->check_name(argv[1]); }).empty()) {
+        std::cerr << "citybus: no command named \"" << argv[1] << "\" (sim, play or prefs; --help for more)\n";
+        return 2;
+    }
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

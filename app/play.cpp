@@ -165,6 +165,7 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     eo.remote_settings_file = options.remote_settings;
     eo.remote_settings_url = options.remote_settings_url;
     eo.echo_log = true;
+    eo.echo_level = options.log_level;
     // A screenshot run steps fixed frames of game; its downloads land at fixed moments too.
     if (options.screenshot) eo.network_answer_seconds = kNetworkAnswerSeconds;
     eo.launch_browser = true;

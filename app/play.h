@@ -21,6 +21,7 @@
 
 #include "platform/core.h"
 #include "platform/device.h"
+#include "platform/log.h"
 
 namespace citybus::app {
 
@@ -32,7 +33,8 @@ struct ScriptedClick {
 
 struct PlayOptions {
     std::filesystem::path data_dir;
-    std::optional<std::uint64_t> seed;  // a fresh one from the system's entropy when not given
+    cb::LogLevel log_level = cb::LogLevel::info;  // the least level of log line shown
+    std::optional<std::uint64_t> seed;            // a fresh one from the system's entropy when not given
     std::optional<std::filesystem::path> remote_settings;
     std::string remote_settings_url;
     cb::DevicePlatform device = cb::DevicePlatform::desktop;

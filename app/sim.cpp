@@ -129,6 +129,7 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     cb::World& world = engine.world();
 
     engine.log().add_listener([&](cb::LogLevel level, std::string_view text) {
+        if (level < options.log_level) return;
         output.line("log", {{"level", std::string(cb::to_string(level))}, {"text", std::string(text)}});
     });
     engine.prefs().set_write_listener([&](std::string_view key, const cb::runtime::PrefValue& v) {

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "platform/device.h"
+#include "platform/log.h"
 
 namespace citybus::app {
 
 struct SimOptions {
     std::filesystem::path data_dir;
+    cb::LogLevel log_level = cb::LogLevel::info;  // the least level of log line shown
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> remote_settings;
     std::string remote_settings_url;

@@ -8,6 +8,7 @@ packages=(
   libbullet-dev librecast-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libglew-dev libgl-dev libegl-dev
+  desktop-file-utils appstream groff-base
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   emscripten dpkg-dev chromium nodejs
 )

@@ -63,7 +63,7 @@ Engine::Engine(EngineOptions options)
     if (options_.remote_settings_file) {
         start_settings = read_remote_settings_file(*options_.remote_settings_file);
     }
-    log_ = std::make_unique<RecordingLog>(options_.echo_log);
+    log_ = std::make_unique<RecordingLog>(options_.echo_log, options_.echo_level);
     device_ = std::make_unique<ConfiguredDevice>(options_.platform, options_.network);
     // One copy of the game a data directory: two would each write back their own stale view.
     std::string lock_error;

@@ -11,6 +11,7 @@
 
 #include "platform/core.h"
 #include "platform/device.h"
+#include "platform/log.h"
 #include "runtime/store/data_dir_lock.h"
 
 namespace cb::runtime {
@@ -32,6 +33,7 @@ struct EngineOptions {
     std::string remote_settings_url;                    // fetched in the background when set
     std::optional<std::filesystem::path> ad_inventory;  // the test ad networks' stock; default all ready
     bool echo_log = false;                              // print log lines to standard error
+    LogLevel echo_level = LogLevel::info;               // the least level printed
     bool launch_browser = false;                        // outside addresses start the desktop's opener
     // Headless runs: a download completes this many seconds of the world's real clock after it
     // was asked for, whatever the machine's and the server's speed (the simulator waits for the

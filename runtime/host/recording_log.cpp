@@ -7,7 +7,7 @@ namespace cb::runtime {
 
 void RecordingLog::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
-    if (echo_) {
+    if (echo_ && level >= echo_level_) {
         const std::string_view name = to_string(level);
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(text.size()),
                      text.data());

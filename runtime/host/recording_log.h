@@ -23,8 +23,10 @@ class RecordingLog : public Log {
 public:
     using Listener = std::function<void(LogLevel, std::string_view)>;
 
-    // With `echo_to_stderr`, every line is also printed to standard error as "[level] text".
-    explicit RecordingLog(bool echo_to_stderr = false) : echo_(echo_to_stderr) {}
+    // With `echo_to_stderr`, every line of at least `echo_level` is also printed to standard error
+    // as "[level] text" (every line is still kept and heard).
+    explicit RecordingLog(bool echo_to_stderr = false, LogLevel echo_level = LogLevel::info)
+        : echo_(echo_to_stderr), echo_level_(echo_level) {}
 
     void write(LogLevel level, std::string_view text) override;
 
@@ -44,6 +46,7 @@ public:
 
 private:
     bool echo_;
+    LogLevel echo_level_;
     std::vector<LogLine> lines_;
     std::vector<Listener> listeners_;
 };

@@ -100,6 +100,12 @@ public:
         argv.insert(argv.end(), args.begin(), args.end());
         return spawn(argv, false);
     }
+    // Runs `citybus ARGS...` exactly as given; its output is text.
+    SimResult run_program(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv{CITYBUS_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return spawn(argv, false);
+    }
     // A script from tests/e2e/scripts.
     SimResult run_named(const std::string& name, std::vector<std::string> args = {}) const {
         return run(read_file(std::filesystem::path(CITYBUS_E2E_SCRIPTS) / name), std::move(args));
