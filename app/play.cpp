@@ -172,9 +172,13 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     std::unique_ptr<cb::runtime::Engine> engine;
     try {
         engine = std::make_unique<cb::runtime::Engine>(eo);
-    } catch (const std::exception& e) {
+    } catch (const cb::runtime::DataDirInUse& e) {
         err << "citybus play: " << e.what() << '\n';
         return 1;
+    } catch (const std::exception& e) {
+        // A data directory that cannot be used is a bad argument, as in the simulator.
+        err << "citybus play: " << e.what() << '\n';
+        return 2;
     }
     cb::World& world = engine->world();
     cb::runtime::install_test_ad_networks(world, inventory);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -123,6 +124,15 @@ TEST_F(PlayRun, EachLaunchTakesAFreshSeedAndSaysItUnlessOneIsGiven) {
     ASSERT_EQ(citybus::app::run_play(given, err), 0) << err.str();
     EXPECT_EQ(seed_of(err.str()), "42");
     EXPECT_EQ(citybus::app::launch_seed(7), 7u);
+}
+
+TEST_F(PlayRun, ADataDirectoryThatCannotBeUsedIsABadArgumentAsInTheSimulator) {
+    std::ofstream(dir.path() / "plain-file") << "not a directory";
+    citybus::app::PlayOptions o = options("MainMenu", 0.1);
+    o.data_dir = dir.path() / "plain-file" / "data";
+    EXPECT_EQ(citybus::app::run_play(o, err), 2);
+    EXPECT_NE(err.str().find("plain-file"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "shot.png"));
 }
 
 TEST_F(PlayRun, AClickOnAButtonThatIsNotThereFailsTheRun) {
