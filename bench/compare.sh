@@ -2,7 +2,7 @@
 # Runs the benchmarks of two commits side by side and prints the ratio of their medians.
 #   bench/compare.sh [OLD [NEW]]     (default: HEAD~1 against HEAD; any commit names git knows)
 # Each commit is checked out into a worktree of its own under $CITYBUS_COMPARE_DIR (default
-# /tmp/citybus-compare) and built in Release. The Google Benchmark programs both commits have
+# /tmp/citybus-compare) and built in Release (-O2): the executable and the benchmark programs. The Google Benchmark programs both commits have
 # run in turns, old then new, ROUNDS times (default 5); so do the simulator's timed runs
 # (bench/sim: start-up, the load of "Scene_01" with its navigation mesh cached, a whole mission).
 # Each figure is the median of its rounds; a ratio below 1 means NEW is faster. The load
@@ -20,8 +20,13 @@ mkdir -p "$base"
 build() {  # commit -> directory of its Release build
     local commit=$1 dir=$base/$1
     if [ ! -d "$dir/src" ]; then git worktree add --detach "$dir/src" "$commit" >&2; fi
-    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
-    cmake --build "$dir/build" -j "$jobs" >&2
+    # -O2, as the README's figures are measured (and as the tests build).
+    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >&2
+    local targets=() t
+    for t in citybus core_bench physics_bench navigation_bench store_bench; do
+        if cmake --build "$dir/build" --target help | grep -q "^$t:"; then targets+=("$t"); fi
+    done
+    cmake --build "$dir/build" -j "$jobs" --target "${targets[@]}" >&2
     echo "$dir/build"
 }
 

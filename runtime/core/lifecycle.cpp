@@ -2,6 +2,8 @@
 // decide which components receive calls.
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "runtime/core/world_state.h"
 
@@ -124,6 +126,27 @@ void WorldState::teardown_object_tree(Object& root, std::vector<Object*>& remove
     removed.push_back(&root);
 }
 
+void WorldState::retag(Object& o, std::string tag) {
+    if (tag == o.tag_) return;
+    if (o.tag_ != kDefaultTag) {
+        auto list = tagged.find(o.tag_);
+        if (list != tagged.end()) {
+            // From the back: objects are most often tagged just after they are made.
+            auto& v = list->second;
+            auto it = std::find(v.rbegin(), v.rend(), &o);
+            if (it != v.rend()) v.erase(std::next(it).base());
+            if (v.empty()) tagged.erase(list);
+        }
+    }
+    o.tag_ = std::move(tag);
+    if (o.tag_ == kDefaultTag) return;
+    auto& v = tagged[o.tag_];
+    // Creation order is id order.
+    auto at =
+        std::upper_bound(v.begin(), v.end(), o.id_, [](std::uint64_t id, const Object* p) { return id < p->id_; });
+    v.insert(at, &o);
+}
+
 void WorldState::compact_lists() {
     if (!lists_dirty) return;
     auto gone = [](Component* c) { return c->destroying_; };
@@ -144,7 +167,19 @@ void WorldState::erase_objects(const std::vector<Object*>& removed) {
         o->children_.clear();
     }
     auto sel = selected_control.lock();
-    std::erase_if(objects, [](const std::shared_ptr<Object>& o) { return o->destroying_; });
+    std::vector<std::string> tags;  // copies: the objects may go with their last owner
+    std::erase_if(objects, [&tags](const std::shared_ptr<Object>& o) {
+        if (o->destroying_ && o->tag_ != kDefaultTag) tags.push_back(o->tag_);
+        return o->destroying_;
+    });
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    for (const std::string& tag : tags) {
+        auto list = tagged.find(tag);
+        if (list == tagged.end()) continue;
+        std::erase_if(list->second, [](const Object* o) { return o->destroying_; });
+        if (list->second.empty()) tagged.erase(list);
+    }
     if (sel && sel->destroying_) selected_control.reset();
 }
 

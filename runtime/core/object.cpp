@@ -11,6 +11,8 @@ Object::Object(World& world, std::string name)
 
 Object::~Object() = default;
 
+void Object::set_tag(std::string tag) { world_->state().retag(*this, std::move(tag)); }
+
 void Object::set_active(bool active) {
     if (active_self_ == active) return;
     active_self_ = active;

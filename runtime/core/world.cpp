@@ -69,15 +69,29 @@ Object* World::find(std::string_view name) const {
 }
 
 Object* World::find_with_tag(std::string_view tag) const {
-    for (const auto& o : state_->objects)
-        if (o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) return o.get();
+    if (tag == detail::WorldState::kDefaultTag) {
+        for (const auto& o : state_->objects)
+            if (o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) return o.get();
+        return nullptr;
+    }
+    auto list = state_->tagged.find(tag);
+    if (list == state_->tagged.end()) return nullptr;
+    for (Object* o : list->second)
+        if (o->active_in_hierarchy_ && !o->destroying_) return o;
     return nullptr;
 }
 
 std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<Object*> out;
-    for (const auto& o : state_->objects)
-        if (o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) out.push_back(o.get());
+    if (tag == detail::WorldState::kDefaultTag) {
+        for (const auto& o : state_->objects)
+            if (o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) out.push_back(o.get());
+        return out;
+    }
+    auto list = state_->tagged.find(tag);
+    if (list == state_->tagged.end()) return out;
+    for (Object* o : list->second)
+        if (o->active_in_hierarchy_ && !o->destroying_) out.push_back(o);
     return out;
 }
 
@@ -109,7 +123,7 @@ Object& World::copy(const Object& original, Vec3 position, Quat rotation, Object
     // The objects first, so that handles to any of them can be redirected.
     std::function<Object&(const Object&, Object*)> copy_tree = [&](const Object& from, Object* to_parent) -> Object& {
         Object& o = create(from.name_, nullptr);
-        o.tag_ = from.tag_;
+        o.set_tag(from.tag_);
         o.active_self_ = from.active_self_;
         o.local_position_ = from.local_position_;
         o.local_rotation_ = from.local_rotation_;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -70,6 +71,11 @@ struct WorldState {
 
     // Objects in creation order; the world owns them.
     std::vector<std::shared_ptr<Object>> objects;
+    // The objects of each tag but the default one, in creation order (active or not), so that a
+    // search by tag walks only them.
+    std::map<std::string, std::vector<Object*>, std::less<>> tagged;
+    static constexpr std::string_view kDefaultTag = "Untagged";
+    void retag(Object& o, std::string tag);
     std::uint64_t next_object_id = 1;
 
     // Components with something to do in a phase, in attach order.

@@ -121,6 +121,45 @@ TEST_F(Objects, FindsActiveObjectsByNameAndTagAndChildrenByIndex) {
     EXPECT_EQ(b.find_child("wheel2"), &w2);
 }
 
+// Searches by tag answer in creation order whatever order the tags were given in, and follow
+// re-tagging, activity, copies and destruction.
+TEST_F(Objects, SearchesByTagFollowEveryChangeInCreationOrder) {
+    auto names = [&](std::string_view tag) {
+        std::vector<std::string> out;
+        for (Object* o : world.find_all_with_tag(tag)) out.push_back(o->name());
+        return out;
+    };
+    using ::testing::ElementsAre;
+    Object& a = world.create("a");
+    Object& b = world.create("b");
+    Object& c = world.create("c");
+    Object& d = world.create("d", &c);
+    for (Object* o : {&d, &b, &a}) o->set_tag("Car");  // tagged out of creation order
+    EXPECT_THAT(names("Car"), ElementsAre("a", "b", "d"));
+    EXPECT_EQ(world.find_with_tag("Car"), &a);
+    EXPECT_THAT(names("Untagged"), ElementsAre("c"));
+
+    a.set_tag("Bus");
+    c.set_tag("Car");
+    EXPECT_THAT(names("Car"), ElementsAre("b", "c", "d"));
+    EXPECT_THAT(names("Bus"), ElementsAre("a"));
+    c.set_active(false);  // and with it its child
+    EXPECT_THAT(names("Car"), ElementsAre("b"));
+    c.set_active(true);
+    Object& copy = world.copy(c);
+    EXPECT_THAT(names("Car"), ElementsAre("b", "c", "d", "c", "d"));
+    world.destroy(b);
+    world.destroy(c);
+    EXPECT_THAT(names("Car"), ElementsAre("b", "c", "d", "c", "d")) << "until the end of the frame";
+    frames(1);
+    EXPECT_THAT(names("Car"), ElementsAre("c", "d"));
+    EXPECT_EQ(world.find_with_tag("Car"), &copy);
+    copy.set_tag("Untagged");
+    EXPECT_THAT(names("Car"), ElementsAre("d"));
+    EXPECT_THAT(names("Untagged"), ElementsAre("c"));
+    EXPECT_EQ(world.find_with_tag("Nobody"), nullptr);
+}
+
 TEST_F(Objects, ReparentKeepsTheWorldPoseAndDetachFreesTheChild) {
     Object& bus = world.create("bus");
     bus.set_position({100, 0, 50});
