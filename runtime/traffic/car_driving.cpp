@@ -16,6 +16,11 @@ constexpr std::int64_t kPatienceUs = 3'000'000;  // a full exit is waited for th
 constexpr std::int64_t kKeptOutUs = 3'000'000;   // a holder kept standing short of the junction lets go
 constexpr float kBusNear = 6;                    // metres from a junction's lanes at which the bus counts as driving in
 constexpr std::int64_t kBusPatienceUs = 10'000'000;  // no car is let into a junction the bus is in for this long
+constexpr float kPassLook = 12;                      // metres ahead within which a standing bus is waited behind
+constexpr std::int64_t kPassWaitUs = 2'000'000;      // waited behind a standing bus before passing it
+constexpr float kPassSwing = 3.2f;                   // metres to the left a passing car drives
+constexpr float kSwingSpeed = 1.6f;                  // metres a second it swings out or back
+constexpr float kPassClearAhead = 60;                // metres of the way round that must be free of cars
 
 bool holds(const CarSlot& s, int junction) {
     return std::any_of(s.held.begin(), s.held.end(), [junction](const Held& h) { return h.junction == junction; });
@@ -148,8 +153,57 @@ void TrafficSystem::forget(CarSlot& s) {
     s.held.clear();
 }
 
+bool TrafficSystem::way_round_is_clear(const CarSlot& s) const {
+    // No other car on the way round: from beside this one to well past the bus, on its left.
+    const Object& o = s.car->object();
+    const Vec3 fwd = Vec3{o.forward().x, 0, o.forward().z}.normalized();
+    const Vec3 left{-fwd.z, 0, fwd.x};
+    for (const auto& other : cars_) {
+        if (other.get() == &s || !other->ready) continue;
+        const Vec3 d = other->car->object().position() - o.position();
+        const float ahead = dot(d, fwd);
+        const float side = dot(d, left);
+        if (ahead > -2 * s.half_length && ahead < kPassClearAhead && side > 1 && side < 2 * kPassSwing) return false;
+    }
+    return true;
+}
+
+void TrafficSystem::pass_standing_bus(CarSlot& s, const Lanes& l, float dt) {
+    const std::int64_t now = world_.game_clock_us();
+    const bool plain_road = l.lane(s.route.front()).junction < 0;
+    if (!s.passing) {
+        // Behind a bus that stands in the lane (at a stop, parked), on plain road: wait a moment,
+        // then go round it.
+        if (plain_road && bus_standing_ && bus_distance(s, kPassLook) < kPassLook) {
+            if (s.behind_bus_since < 0) s.behind_bus_since = now;
+            s.passing = now - s.behind_bus_since >= kPassWaitUs && way_round_is_clear(s);
+        } else {
+            s.behind_bus_since = -1;
+        }
+    } else if (bus_object_) {
+        // Past once the bus lies wholly behind the car.
+        const Object& o = s.car->object();
+        const Vec3 fwd = Vec3{o.forward().x, 0, o.forward().z}.normalized();
+        bool behind = true;
+        for (const Box& b : bus_) {
+            const float reach = std::abs(dot(b.axis[0], fwd)) * b.half.x + std::abs(dot(b.axis[2], fwd)) * b.half.z;
+            behind &= dot(b.center - o.position(), fwd) < -(reach + s.half_length + 1);
+        }
+        if (behind) {
+            s.passing = false;
+            s.behind_bus_since = -1;
+        }
+    } else {
+        s.passing = false;
+    }
+    const float target = s.passing ? kPassSwing : 0.0f;
+    const float step = kSwingSpeed * dt;
+    s.swing = s.swing < target ? std::min(target, s.swing + step) : std::max(target, s.swing - step);
+}
+
 void TrafficSystem::decide(CarSlot& s, float dt) {
     TrafficCar& car = *s.car;
+    pass_standing_bus(s, lanes_[s.graph], dt);
     const Lanes& l = lanes_[s.graph];
     const auto& lists = on_lane_[s.graph];
     const float v = std::max(car.speed_kmh, 0.0f) / 3.6f;

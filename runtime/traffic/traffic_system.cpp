@@ -77,6 +77,7 @@ void TrafficSystem::after_frame_calls(World& world) {
     const float dt = world.frame_time();
     on_lane_.clear();
     bus_.clear();
+    bus_standing_ = false;
     bus_object_ = world.find_with_tag("Player");
     if (bus_object_) {
         for (BoxCollider* b : bus_object_->get_all_in_children<BoxCollider>()) {
@@ -87,6 +88,8 @@ void TrafficSystem::after_frame_calls(World& world) {
                             {r * Vec3::right(), r * Vec3::up(), r * Vec3::forward()},
                             {std::abs(size.x) / 2, std::abs(size.y) / 2, std::abs(size.z) / 2}});
         }
+        const auto* body = bus_object_->get<Rigidbody>();
+        bus_standing_ = !body || body->velocity().length() < 0.5f;
         if (bus_.empty()) {  // a bus without colliders: a bus-sized box around it
             const Quat r = bus_object_->rotation();
             bus_.push_back({bus_object_->position() + Vec3{0, 1.5f, 0},
@@ -268,7 +271,9 @@ void TrafficSystem::place(CarSlot& s, const Lanes& l) {
     // Heading over about a car's wheelbase, so a turn is smooth rather than a snap at each corner.
     Vec3 dir = route_point(s, l, along + 1) - route_point(s, l, along - 1);
     if (dir.length_squared() < 1e-8f) dir = lane_direction(l.lane(s.car->lane), along);
-    o.set_position(route_point(s, l, along));
+    // A car passing the bus drives that far to the left of its lane.
+    const Vec3 flat = Vec3{dir.x, 0, dir.z}.normalized();
+    o.set_position(route_point(s, l, along) + Vec3{-flat.z, 0, flat.x} * s.swing);
     o.set_rotation(Quat::look_rotation(dir));
 }
 

@@ -50,6 +50,12 @@ struct CarSlot {
     float speed = 0;      // m/s decided this frame
     float travel = 0;     // metres to move this frame
     bool warned = false;  // a fault of this car was logged
+    // Passing a bus that stands in its lane: how far it has swung out to the left (metres), since
+    // when it has waited behind the bus (game microseconds, -1: not waiting), and whether it is
+    // passing now.
+    float swing = 0;
+    std::int64_t behind_bus_since = -1;
+    bool passing = false;
 };
 
 // A car standing first in its lane at a junction's line, asking to go.
@@ -94,6 +100,9 @@ private:
     void advance(CarSlot& s);
     void place(CarSlot& s, const Lanes& l);
     float bus_distance(const CarSlot& s, float reach) const;
+    // Swings a car that waits behind a standing bus out round it, and back in once past.
+    void pass_standing_bus(CarSlot& s, const Lanes& l, float dt);
+    [[nodiscard]] bool way_round_is_clear(const CarSlot& s) const;
     bool reserve(CarSlot& s, int junction, int exit_lane, const Lanes& l);
     // Whether the bus is in the junction's area (or was, less than a while ago).
     [[nodiscard]] bool bus_inside(Junction& j, const Lanes& l, int junction) const;
@@ -116,6 +125,7 @@ private:
     std::vector<Box> bus_;                     // the bus's boxes this frame
     std::uint64_t step_ = 0;                   // traffic steps run (frames with time passing)
     Object* bus_object_ = nullptr;
+    bool bus_standing_ = false;  // the bus is at rest this frame
     // Cars on each lane at the frame's start, by graph.
     std::map<const LaneGraph*, std::vector<std::vector<CarSlot*>>> on_lane_;
 };

@@ -163,6 +163,48 @@ TEST_P(BusAhead, ACarBrakesOnlyForABusInItsWay) {
     }
 }
 
+TEST_F(Loop, ACarGoesRoundABusStandingInItsLaneOnceTheWayRoundIsClear) {
+    TrafficCar& car = car_on(0, 10, 50);  // along +X on the first road
+    frames(1);
+    const Object& o = car.object();
+    const Vec3 lane_left = -o.right();
+    Object& bus = world.create("Bus");
+    bus.set_tag("Player");
+    auto& box = bus.add<BoxCollider>();
+    box.size = {2.5f, 3, 12};
+    box.center = {0, 1.5f, 0};
+    bus.set_position(o.position() + o.forward() * 30);
+    bus.set_rotation(o.rotation());
+    // An oncoming car standing on the way round, 20 m past the bus, keeps it waiting behind the bus.
+    int oncoming = -1;
+    for (std::size_t i = 0; i < graph->lanes.size() && oncoming < 0; ++i) {
+        const auto& pts = graph->lanes[i].points;
+        if (graph->lanes[i].junction < 0 && pts.front().x > pts.back().x && std::abs(pts.front().z) < 5)
+            oncoming = static_cast<int>(i);
+    }
+    ASSERT_GE(oncoming, 0);
+    const float blocker_x = bus.position().x + 20;
+    TrafficCar& other =
+        car_on(oncoming, graph->lanes[static_cast<std::size_t>(oncoming)].points.front().x - blocker_x, 0);
+    const Vec3 start = o.position();
+    float widest = 0;
+    float stood = 0;
+    for (int f = 0; f < 60 * 24; ++f) {
+        if (f == 60 * 10) world.destroy(other.object());  // then it is gone
+        frames(1);
+        if (f < 60 * 10 && car.speed_kmh == 0) stood += 1.0f / 60;
+        if (f < 60 * 10) {
+            EXPECT_LT(dot(o.position() - start, lane_left), 0.5f) << "no swing out while it stands there";
+        }
+        widest = std::max(widest, dot(o.position() - start, lane_left));
+    }
+    EXPECT_GT(stood, 2.5f) << "it waited behind the bus while a car was on the way round";
+    EXPECT_GT(widest, 2.5f) << "it swung out round the bus";
+    EXPECT_GT(dot(o.position() - bus.position(), o.forward()), 10) << "past the bus";
+    EXPECT_LT(distance_to_lanes(o.position()), 0.01f) << "back on a lane";
+    EXPECT_GT(car.speed_kmh, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, BusAhead,
                          ::testing::Values(BusPlace{"ahead_in_lane", {0, 0, 30}, 0, 6, true},
                                            BusPlace{"across_the_lane", {0, 0, 30}, 90, 1.25f, true},

@@ -87,7 +87,9 @@ TEST_F(City, TheSpawnedCarsDriveWithoutTouching) {
         frames(1);
         const auto now = live_cars();
         for (std::size_t a = 0; a < now.size(); ++a) {
-            ASSERT_LT(distance_to_lanes(now[a]->position()), 0.01f);
+            // On its lane, or beside the standing bus while it drives round it.
+            const Vec3 p = now[a]->position();
+            ASSERT_TRUE(distance_to_lanes(p) < 0.01f || flat_distance(p, bus->position()) < 25) << "frame " << f;
             for (std::size_t b = a + 1; b < now.size(); ++b)
                 ASSERT_FALSE(footprints_overlap(*now[a], *now[b])) << "frame " << f;
         }

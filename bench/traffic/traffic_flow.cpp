@@ -1,0 +1,86 @@
+// Traffic flow in the mission scene: MINUTES of simulated time (default 10) with CARS traffic cars
+// (default 40) around the bus, which stands at the first level's stop while its passengers board
+// and then stays there, its terminal gate open. Prints the share of car-seconds spent stopped
+// (below 1 km/h), the longest single stop, and how many stops lasted longer than 10 s.
+// usage: traffic_flow [CARS [MINUTES [SEED]]]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/physics.h"
+#include "platform/traffic.h"
+#include "runtime/engine/engine.h"
+#include "scenes/mission_scene.h"
+#include "scenes/scenes.h"
+
+int main(int argc, char** argv) {
+    const int cars = argc > 1 ? std::atoi(argv[1]) : 40;
+    const double minutes = argc > 2 ? std::atof(argv[2]) : 10;
+    const auto seed = argc > 3 ? static_cast<std::uint64_t>(std::atoll(argv[3])) : 1u;
+    const auto dir = std::filesystem::temp_directory_path() / ("traffic_flow_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        cb::runtime::EngineOptions options;
+        options.data_dir = dir;
+        options.seed = seed;
+        cb::runtime::Engine engine(options);
+        cb::World& w = engine.world();
+        citybus::scenes::register_all(w);
+        w.register_scene("BusyMission", [cars](cb::World& world) {
+            (void)citybus::scenes::build_mission(world, {.traffic_cars = cars});
+        });
+        w.load_scene("BusyMission");
+        engine.frames(2);
+
+        // The bus on the pick-up marker, at rest, facing its way.
+        cb::Object* bus = w.find_with_tag("Player");
+        const cb::Object* stop = w.find_with_tag("FrontTrigger");
+        if (!bus || !stop) {
+            std::fprintf(stderr, "traffic_flow: no bus or no stop in the mission scene\n");
+            return 1;
+        }
+        bus->set_position({stop->position().x, bus->position().y, stop->position().z});
+        bus->set_rotation(cb::Quat::euler(0, stop->euler_angles().y, 0));
+        if (auto* body = bus->get<cb::Rigidbody>()) {
+            body->set_velocity({});
+            body->set_angular_velocity({});
+        }
+
+        const double dt = 1.0 / 60;
+        const int frames = static_cast<int>(minutes * 60 * 60);
+        double car_seconds = 0, stopped_seconds = 0, longest = 0;
+        int long_stops = 0;
+        std::map<std::uint64_t, double> stopped_for;  // by object id: seconds of the stop under way
+        for (int f = 0; f < frames; ++f) {
+            engine.frame();
+            std::map<std::uint64_t, double> now;
+            for (const cb::TrafficCar* car : w.find_components<cb::TrafficCar>()) {
+                const std::uint64_t id = car->object().id();
+                car_seconds += dt;
+                if (car->speed_kmh >= 1) {
+                    if (stopped_for.count(id) && stopped_for[id] > 10) ++long_stops;
+                    continue;
+                }
+                stopped_seconds += dt;
+                const double s = (stopped_for.count(id) ? stopped_for[id] : 0) + dt;
+                now[id] = s;
+                longest = std::max(longest, s);
+            }
+            stopped_for = std::move(now);
+        }
+        for (const auto& [id, s] : stopped_for)
+            if (s > 10) ++long_stops;
+        std::printf(
+            "%d cars, %.0f simulated minutes, seed %llu: %.0f car-seconds, %.1f%% of them stopped; "
+            "longest stop %.1f s; %d stops longer than 10 s\n",
+            cars, minutes, static_cast<unsigned long long>(seed), car_seconds,
+            car_seconds > 0 ? 100 * stopped_seconds / car_seconds : 0.0, longest, long_stops);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
