@@ -332,13 +332,17 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
     double real_seconds = 0;
     // The arrival detector removes a marker once the bus has stood on it long enough, which may
     // be while the bus still creeps to its stop: a marker gone from under the bus counts as met.
+    // The door then opens and the bus is brought to rest where it stands.
     bool confirmed = false;
+    Vec3 goal_at = goal ? goal->position() : Vec3{};
     for (;;) {
         cb::VehicleController* b = bus.get();
         if (!b) {
             release();
             return fail("the bus was removed on the way (the scene changed)");
         }
+        if (!goal && !confirmed)
+            confirmed = t.aligned && flat(goal_at - b->object().position()).length() < b->chassisSize.z * 0.5f;
         if (!goal && !confirmed) {
             release();
             return fail(std::string("the ") + t.what + " was removed before the bus got there");
@@ -352,8 +356,15 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
             }
             return fail(std::string("the bus stopped at the end of its route but not on the ") + t.what);
         }
-        if (goal)
+        if (goal) {
+            goal_at = goal->position();
             confirmed = on_target(*goal, b->object(), t.aligned, settings.stop_tolerance, b->chassisSize.x * 0.5f);
+        }
+        if (confirmed && !goal && b->speed() < kAtRestKmh) {
+            release();
+            result.arrived = true;
+            return result;
+        }
         // A station holds the bus where it stands once its pop-up is up, short of the bay's middle.
         if (confirmed && !t.aligned && b->speed() < kAtRestKmh) {
             release();

@@ -14,7 +14,6 @@
 #include "scenes/bus_door.h"
 #include "scenes/driving.h"
 #include "scenes/driving_extras.h"
-#include "world/RayCastControllerScript.h"
 
 namespace citybus::scenes {
 
@@ -166,16 +165,6 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     }
 
     if (wiring.mission) {
-        // Looking straight down from inside the body: the body's own collider holds the ray's
-        // origin and is passed over, so the ray finds the stop marker under the bus.
-        cb::Object& sensor = w.create("ArrivalSensor", &bus);
-        sensor.set_local_position({0, 1.5f, 0});
-        auto& detector_ray = sensor.add<RayCastControllerScript>();
-        detector_ray.Bus = &bus;
-        detector_ray.GateAnim = &door_animator;
-        detector_ray.pickbarPanel = wiring.progress_panel;
-        detector_ray.pickbar = wiring.progress_bar;
-
         // Boarding figures walk to the door and vanish into the bus in its trigger.
         cb::Object& door_trigger = w.create("DoorTrigger", &bus);
         door_trigger.set_local_position(kDoorSpot + Vec3{0, 1.0f, 0});

@@ -66,17 +66,16 @@ void add_bus_look(cb::World& world, cb::Object& root, const BusModel& model);
 
 // What a driving scene's buses are wired to.
 struct BusWiring {
-    bool mission = false;                 // stop markers, door trigger, collision watcher, fuel burn
-    cb::Image* progress_panel = nullptr;  // the arrival detector's progress panel and bar
-    cb::Image* progress_bar = nullptr;
+    bool mission = false;                    // door trigger, boarding target, collision watcher, fuel burn
     cb::Object* direction_target = nullptr;  // the direction indicator's reference object
 };
 
 // A drivable bus, inactive until its scene's controller picks it: the object tagged "Player" with
 // its rigid body and vehicle controller, the "Bus" tagged body collider, the driver, the door and
-// the nitro exhaust; in the mission also the arrival detector looking down from inside the body,
-// the door trigger that swallows boarding passengers, the boarding target and the collision
-// watcher, and half a tank that burns. `spec` sets its engine, gearing, weight, grip and tank.
+// the nitro exhaust; in the mission also the door trigger that swallows boarding passengers, the
+// boarding target and the collision watcher, and half a tank that burns (the mission's one
+// arrival detector rides whichever bus is driven: see the mission scene). `spec` sets its engine, gearing, weight, grip
+// and tank.
 cb::Object& build_drivable_bus(cb::World& world, std::string name, const BusModel& model, const BusSpec& spec,
                                const BusWiring& wiring);
 

@@ -17,8 +17,10 @@
 #include "scenes/driving.h"
 #include "scenes/mission_events.h"
 #include "scenes/mission_parts.h"
+#include "scenes/mission_wiring.h"
 #include "world/AgentPath.h"
 #include "world/NavigationDebugger.h"
+#include "world/RayCastControllerScript.h"
 
 namespace citybus::scenes {
 
@@ -38,6 +40,36 @@ cb::Object& build_route_guide(cb::World& w) {
     drawing.color = {0.2f, 0.75f, 1.0f, 0.9f};
     line.add<NavigationDebugger>().agenttoDebug = &agent;
     return guide;
+}
+
+// The way the route goes from the bus, for the dashboard's direction lamps.
+cb::Object& build_route_heading(cb::World& w, cb::Object& guide) {
+    cb::Object& heading = w.create("RouteHeading");
+    auto& agent = heading.add<cb::NavAgent>();  // plans the way to the pick-up before the guide is on
+    agent.speed = 0;
+    agent.radius = 0.5f;
+    agent.update_position = false;
+    agent.update_rotation = false;
+    heading.add<route_heading>().guide = guide.get<cb::NavAgent>();
+    return heading;
+}
+
+// The arrival detector, awake from the scene's wake and riding the driven bus once it is picked:
+// it looks straight down from inside the body (the body's own collider holds the ray's origin
+// and is passed over, so the ray finds the stop marker under the bus).
+void build_arrival_sensor(cb::World& w, GamePlayController& mission, const MissionHud& hud) {
+    cb::Object& sensor = w.create("ArrivalSensor");
+    auto& detector = sensor.add<RayCastControllerScript>();
+    detector.pickbarPanel = hud.progress_panel;
+    detector.pickbar = hud.progress_bar;
+    auto& ride = sensor.add<ride_driven_bus>();
+    ride.detector = &detector;
+    ride.mount = {0, 1.5f, 0};
+    for (const auto& bus : mission.Buses) {
+        ride.buses.push_back(bus);
+        cb::Object* door = bus ? bus->find_child("PassengerDoor") : nullptr;
+        ride.doors.emplace_back(door ? door->get<cb::Animator>() : nullptr);
+    }
 }
 
 cb::AudioSource& sound(cb::World& w, const char* name, const char* clip, bool loop) {
@@ -68,11 +100,10 @@ GamePlayController& build_mission(cb::World& w, const MissionOptions& options) {
 
     BusWiring wiring;
     wiring.mission = true;
-    wiring.progress_panel = hud.progress_panel;
-    wiring.progress_bar = hud.progress_bar;
-    wiring.direction_target = &guide;
+    wiring.direction_target = &build_route_heading(w, guide);
     for (std::size_t i = 0; i < kBuses.size(); ++i)
         mission.Buses.emplace_back(&build_drivable_bus(w, "Bus" + std::to_string(i), kBuses[i], kBusSpecs[i], wiring));
+    build_arrival_sensor(w, mission, hud);
 
     build_mission_points(w, city, mission, options.layout ? *options.layout : mission_layout());
     mission.TrafficSpawner = &build_traffic(w, city, options.traffic_cars, {});

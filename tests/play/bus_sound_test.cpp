@@ -38,8 +38,10 @@ struct MissionSound : ::testing::Test {
         for (Object* child : bus->children())
             if (child->name() == "EngineSound") engine = child->get<cb::AudioSource>();
         ASSERT_NE(engine, nullptr) << "the bus carries its engine sound";
-        // Driven as the simulator's autopilot does, through the bus's own input.
+        // Driven as the simulator's autopilot does, through the bus's own input, on a road without
+        // the pick-up marker (its door would open and hold the bus there).
         vehicle->external_input = true;
+        for (Object* marker : w.find_all_with_tag("FrontTrigger")) marker->set_active(false);
     }
     cb::AudioSource& source(std::string_view name) {
         for (Object* o : w.objects())

@@ -22,8 +22,10 @@
 #include "platform/vehicle.h"
 #include "runtime/core/world_state.h"
 #include "scenes/buses.h"
+#include "scenes/mission_scene.h"
 #include "scenes/scenes.h"
 #include "support/harness.h"
+#include "world/RayCastControllerScript.h"
 
 namespace {
 
@@ -355,6 +357,127 @@ TEST_F(MissionScene, AfterCancelABusThatDrivesOffAndComesBackIsOfferedFuelAgain)
     place_bus_on(station);
     EXPECT_TRUE(run_until([&] { return named("FuelPopup").active_self(); }, 3)) << "offered fuel again";
     EXPECT_TRUE(bus().get<cb::Rigidbody>()->kinematic);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The door
+
+TEST_F(MissionScene, WithTheDoorOpenNoKeyDrivesTheBus) {
+    start(0);
+    const RayCastControllerScript& detector = *RayCastControllerScript::instance;
+    place_bus_on(*active_tagged("FrontTrigger").front());
+    ASSERT_TRUE(run_until([&] { return detector.PassengerCanMove; }, 3)) << "the door opens on the marker";
+    EXPECT_FALSE(named("BusControls").active_self());
+    const Vec3 at = bus().position();
+    auto& input = cb::runtime::internals(w).input;
+    input.press(cb::Key::up);
+    h.seconds(3);
+    input.release(cb::Key::up);
+    EXPECT_LT(ground_distance(bus().position(), at), 0.3f) << "three seconds of the up key with the door open";
+    EXPECT_LT(vehicle().speed(), 0.5f);
+}
+
+// A pause while the bus rolls over the pick-up marker lets the aligned frames count while the
+// bus is frozen, so the door opens with the bus still rolling: on Resume it is brought to rest
+// and held, the passengers board and the mission goes on.
+TEST_F(MissionScene, ABusStillRollingWhenTheDoorOpensIsBroughtToRestAndThePassengersBoard) {
+    start(0);
+    const RayCastControllerScript& detector = *RayCastControllerScript::instance;
+    Object& marker = *active_tagged("FrontTrigger").front();
+    const Vec3 stop = marker.position();  // the marker goes once the door opens
+    place_bus_on(marker);
+    bus().set_position(bus().position() - marker.forward() * 20.0f);
+    h.frames(1);
+    auto& input = cb::runtime::internals(w).input;
+    input.press(cb::Key::up);
+    ASSERT_TRUE(run_until([&] { return detector.fillbaramount > 0; }, 15)) << "the bus rolls onto the marker";
+    EXPECT_GT(vehicle().speed(), 5);
+    mission().Button_Click(&named("Paus"));
+    for (int i = 0; i < 110 && !detector.PassengerCanMove; ++i) h.frames(1);  // the bar fills, the bus frozen
+    ASSERT_TRUE(detector.PassengerCanMove) << "the door opened during the pause";
+    EXPECT_EQ(w.time_scale(), 0);
+    mission().Button_Click(&named("Resume"));
+    // The up key is still held: nothing drives the bus while the door is open, and it comes to
+    // rest near the stop, where the passengers reach it.
+    bool rested = false;
+    while (!PassengerController::CanOutPoint_Enable && w.game_clock() < 120) {
+        h.frames(1);
+        if (!PassengerController::CanOutPoint_Enable) {
+            EXPECT_FALSE(named("BusControls").active_self());
+            rested |= vehicle().speed() < 0.5f;
+        }
+    }
+    input.release(cb::Key::up);
+    EXPECT_TRUE(rested) << "brought to rest with the door open";
+    EXPECT_LT(ground_distance(bus().position(), stop), 15) << "it stopped at the stop";
+    ASSERT_TRUE(PassengerController::CanOutPoint_Enable) << "everyone boarded";
+    h.frames(1);
+    EXPECT_TRUE(named("BusControls").active_self());
+    EXPECT_TRUE(vehicle().enabled()) << "the bus is given back with the controls";
+}
+
+// The dashboard lamps follow the route ahead, not the compass: light 1 while the bus heads the
+// route's way, light 2 when the route lies behind it.
+TEST_F(MissionScene, TheDirectionLampsFollowTheRouteAhead) {
+    start(0);
+    Object& marker = *active_tagged("FrontTrigger").front();
+    auto lamps = [&] {
+        h.frames(3);
+        return std::pair{named("DirectionLight_1").active_in_hierarchy(),
+                         named("DirectionLight_2").active_in_hierarchy()};
+    };
+    auto put = [&](Vec3 at, Vec3 facing) {
+        Object& b = bus();
+        b.set_position({at.x, b.position().y, at.z});
+        b.set_rotation(cb::Quat::look_rotation({facing.x, 0, facing.z}));
+        b.get<cb::Rigidbody>()->set_velocity({});
+    };
+    const Vec3 ahead = marker.forward();
+    put(marker.position() - ahead * 30.0f, ahead);
+    EXPECT_EQ(lamps(), (std::pair{true, false})) << "heading for the stop";
+    put(marker.position() - ahead * 30.0f, ahead * -1.0f);
+    EXPECT_EQ(lamps(), (std::pair{false, true})) << "the stop lies behind";
+    // The same heading as the first time, past the stop: the route now runs back.
+    put(marker.position() + ahead * 30.0f, ahead);
+    EXPECT_EQ(lamps(), (std::pair{false, true})) << "driven past the stop";
+}
+
+// Records, when the scene wakes, what the arrival detector's registration holds.
+class WakeProbe : public cb::Component {
+    CB_COMPONENT(WakeProbe)
+public:
+    static inline RayCastControllerScript* at_wake = nullptr;
+    static inline bool bus_active_at_wake = true;
+
+protected:
+    void on_wake() override {
+        at_wake = RayCastControllerScript::instance.get();
+        bus_active_at_wake = world().find_with_tag("Player") != nullptr;
+    }
+};
+
+// The arrival detector is registered from the scene's wake, while every bus is still inactive.
+TEST(MissionSceneWake, TheArrivalDetectorIsThereFromTheScenesWake) {
+    cb::test::Harness h;
+    citybus::scenes::register_all(h.world());
+    h.world().register_scene("ProbedMission", [](cb::World& w) {
+        citybus::scenes::build_mission(w, {});
+        w.create("Probe").add<WakeProbe>();
+    });
+    h.prefs().set_int("Level", 0);
+    h.prefs().set_int("WeaponNo", 2);
+    h.load("ProbedMission");
+    h.frames(1);
+    EXPECT_FALSE(WakeProbe::bus_active_at_wake) << "no bus is picked yet when the scene wakes";
+    ASSERT_NE(WakeProbe::at_wake, nullptr);
+    EXPECT_EQ(WakeProbe::at_wake, RayCastControllerScript::instance.get()) << "one detector, the same all mission";
+    const Object* bus = h.world().find_with_tag("Player");
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->name(), "Bus2");
+    EXPECT_EQ(WakeProbe::at_wake->Bus.get(), bus) << "it rides the bus the garage picked";
+    EXPECT_EQ(WakeProbe::at_wake->object().parent(), bus);
+    ASSERT_NE(WakeProbe::at_wake->GateAnim.get(), nullptr);
+    EXPECT_EQ(&WakeProbe::at_wake->GateAnim->object(), bus->find_child("PassengerDoor"));
 }
 
 // ---------------------------------------------------------------------------------------------
