@@ -1,6 +1,8 @@
 // Keyboard, back key and pointer input, sampled once per frame before anything else runs.
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <string_view>
 
@@ -41,11 +43,15 @@ public:
     [[nodiscard]] virtual bool key_held(Key key) const = 0;
     // Went up this frame.
     [[nodiscard]] virtual bool key_up(Key key) const = 0;
-    // Pointer in interface pixels, origin at the top left.
+    // Pointer in interface pixels, origin at the top left: the one that moved last.
     [[nodiscard]] virtual Vec2 pointer_position() const = 0;
+    // One pointer of several (0: the mouse; every finger on a touch screen is one of its own, by
+    // the id its pointer events carry); where it was last when it is gone.
+    [[nodiscard]] virtual Vec2 pointer_position(std::int64_t pointer) const = 0;
     // The screen measured in interface pixels: 1280x720, widened or heightened to the shape of
     // the window it is shown in.
     [[nodiscard]] virtual Vec2 interface_size() const = 0;
+    // Whether any pointer is down.
     [[nodiscard]] virtual bool pointer_held() const = 0;
     // Device tilt as an acceleration direction (x: left/right, y: forward/back), -1 to 1.
     [[nodiscard]] virtual Vec3 acceleration() const = 0;
@@ -53,6 +59,7 @@ public:
 
 struct PointerEvent {
     Vec2 position;
+    std::int64_t pointer = 0;  // which pointer (Input::pointer_position(pointer) follows it)
 };
 
 }  // namespace cb

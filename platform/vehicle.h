@@ -173,6 +173,7 @@ public:
     // LayoutRect chain), clockwise to the right; without a LayoutRect, one degree per pixel of
     // horizontal drag. Released, it returns to 0 at returnSpeed (real time).
     float last_pointer_angle_ = 0;  // degrees, where the pointer was at the last frame
+    std::int64_t pointer_ = 0;      // the pointer that holds it
     Vec2 press_position_{};
     float press_angle_ = 0;
 
@@ -194,6 +195,7 @@ public:
     // While held, the value follows the pointer's offset from where it was pressed (up is +y);
     // released, it is 0.
     Vec2 press_position_{};
+    std::int64_t pointer_ = 0;  // the pointer that holds it
 
 protected:
     void on_pointer_down(const PointerEvent& event) override;

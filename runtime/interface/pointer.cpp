@@ -22,7 +22,7 @@ Button* button_for(Object& object) {
 }
 
 void PointerRouter::move(World& world, const Canvas& canvas, Vec2 window_point) {
-    runtime::internals(world).input.set_pointer(canvas.to_interface(window_point), held_);
+    runtime::internals(world).input.set_pointer(canvas.to_interface(window_point), held_, pointer_);
 }
 
 Object* PointerRouter::press(World& world, const Canvas& canvas, Vec2 window_point) {
@@ -37,7 +37,7 @@ Object* PointerRouter::press(World& world, const Canvas& canvas, Vec2 window_poi
     Object* receiver = pointer_receiver(*hit);
     pressed_ = receiver;
     hit_ = hit;
-    world.send_pointer_down(*receiver, PointerEvent{canvas.to_interface(window_point)});
+    world.send_pointer_down(*receiver, PointerEvent{canvas.to_interface(window_point), pointer_});
     return receiver;
 }
 
@@ -49,7 +49,7 @@ Button* PointerRouter::release(World& world, const Canvas& canvas, Vec2 window_p
     pressed_.reset();
     hit_.reset();
     if (!receiver) return nullptr;
-    world.send_pointer_up(*receiver, PointerEvent{canvas.to_interface(window_point)});
+    world.send_pointer_up(*receiver, PointerEvent{canvas.to_interface(window_point), pointer_});
     Button* button = button_for(*receiver);
     if (!button) return nullptr;
     // A click needs the release over what was pressed.
@@ -61,8 +61,9 @@ Button* PointerRouter::release(World& world, const Canvas& canvas, Vec2 window_p
 void PointerRouter::cancel(World& world) {
     held_ = false;
     auto& input = runtime::internals(world).input;
-    input.set_pointer(input.pointer_position(), false);
-    if (Object* receiver = pressed_.get()) world.send_pointer_up(*receiver, PointerEvent{input.pointer_position()});
+    const Vec2 at = input.pointer_position(pointer_);
+    input.set_pointer(at, false, pointer_);
+    if (Object* receiver = pressed_.get()) world.send_pointer_up(*receiver, PointerEvent{at, pointer_});
     pressed_.reset();
     hit_.reset();
 }

@@ -20,6 +20,10 @@ namespace cb::render {
 
 class PointerRouter {
 public:
+    // The router of pointer `pointer` (0: the mouse; a finger gets an id of its own), whose
+    // position and events carry that id.
+    explicit PointerRouter(std::int64_t pointer = 0) : pointer_(pointer) {}
+
     // The pointer moved to `window_point` (window pixels).
     void move(World& world, const Canvas& canvas, Vec2 window_point);
     // A press at `window_point`; returns the receiver, or null when it landed on nothing.
@@ -32,8 +36,10 @@ public:
     // The object the pointer holds down (its receiver), or null.
     [[nodiscard]] Object* pressed() const { return pressed_.get(); }
     [[nodiscard]] bool held() const { return held_; }
+    [[nodiscard]] std::int64_t pointer() const { return pointer_; }
 
 private:
+    std::int64_t pointer_;
     Ref<Object> pressed_;
     Ref<Object> hit_;
     bool held_ = false;

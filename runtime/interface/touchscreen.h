@@ -21,6 +21,9 @@ struct PressResult {
 
 class Touchscreen {
 public:
+    // The screen as pointer `pointer` meets it (pointer.h).
+    explicit Touchscreen(std::int64_t pointer = 0) : router_(pointer) {}
+
     // The pointer, in window pixels of `canvas`.
     void pointer_move(World& world, const Canvas& canvas, Vec2 window_point);
     void pointer_down(World& world, const Canvas& canvas, Vec2 window_point);
@@ -35,6 +38,7 @@ public:
 
     // The object the pointer holds down (its receiver), or null.
     [[nodiscard]] Object* pressed() const { return router_.pressed(); }
+    [[nodiscard]] std::int64_t pointer() const { return router_.pointer(); }
 
 private:
     PointerRouter router_;

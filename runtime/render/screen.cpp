@@ -107,9 +107,24 @@ bool Screen::handle(World& world, const SDL_Event& event) {
                 // Keys held while the window loses focus would never come up.
                 for (int k = 0; k < static_cast<int>(Key::count_); ++k) input.release(static_cast<Key>(k));
                 p.tilt_left = p.tilt_right = p.tilt_up = p.tilt_down = p.mouse_tilt = false;
-                p.touch.cancel(world);
+                cancel_pointers(world);
             }
             return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Fingers come in fractions of the window; each is a pointer of its own.
+            const Vec2 size = window_.size();
+            const Vec2 at{event.tfinger.x * size.x, event.tfinger.y * size.y};
+            const auto id = static_cast<std::int64_t>(event.tfinger.fingerId);
+            if (event.type == SDL_FINGERDOWN)
+                finger_down(world, id, at);
+            else if (event.type == SDL_FINGERMOTION)
+                finger_move(world, id, at);
+            else
+                finger_up(world, id, at);
+            return true;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = event.type == SDL_KEYDOWN;
@@ -132,10 +147,13 @@ bool Screen::handle(World& world, const SDL_Event& event) {
             return true;
         }
         case SDL_MOUSEMOTION:
+            // SDL also makes mouse events of the first finger; the finger events serve it.
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return true;
             pointer_move(world, {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) return true;
             const Vec2 at{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             if (event.button.button == SDL_BUTTON_LEFT) {
@@ -182,7 +200,15 @@ void Screen::pointer_up(World& world, Vec2 window_point) {
 }
 
 void Screen::finger_down(World& world, std::int64_t id, Vec2 window_point) {
-    parts_->fingers[id].pointer_down(world, canvas(), window_point);
+    Parts& p = *parts_;
+    if (p.fingers.count(id)) return;
+    // The finger's pointer id: the lowest one free, above the mouse's 0, so ids stay small
+    // whatever the system numbers its fingers.
+    std::int64_t pointer = 1;
+    while (std::any_of(p.fingers.begin(), p.fingers.end(),
+                       [&](const auto& finger) { return finger.second.pointer() == pointer; }))
+        ++pointer;
+    p.fingers.try_emplace(id, pointer).first->second.pointer_down(world, canvas(), window_point);
 }
 
 void Screen::finger_move(World& world, std::int64_t id, Vec2 window_point) {

@@ -58,6 +58,7 @@ float wrap180(float degrees) {
 
 void SteeringWheel::on_pointer_down(const PointerEvent& event) {
     held = true;
+    pointer_ = event.pointer;
     press_position_ = event.position;
     press_angle_ = angle;
     last_pointer_angle_ = pointer_angle(object(), event.position, world().input().interface_size()).value_or(0.0f);
@@ -65,7 +66,7 @@ void SteeringWheel::on_pointer_down(const PointerEvent& event) {
 
 void SteeringWheel::on_frame() {
     if (held) {
-        const Vec2 pointer = world().input().pointer_position();
+        const Vec2 pointer = world().input().pointer_position(pointer_);
         if (has_layout(object())) {
             if (const auto a = pointer_angle(object(), pointer, world().input().interface_size())) {
                 angle -= wrap180(*a - last_pointer_angle_);  // clockwise turns right
@@ -85,6 +86,7 @@ void SteeringWheel::on_frame() {
 
 void Joystick::on_pointer_down(const PointerEvent& event) {
     held = true;
+    pointer_ = event.pointer;
     press_position_ = event.position;
     value = {};
 }
@@ -101,7 +103,7 @@ void Joystick::on_disable() {
 
 void Joystick::on_frame() {
     if (!held) return;
-    const Vec2 d = world().input().pointer_position() - press_position_;
+    const Vec2 d = world().input().pointer_position(pointer_) - press_position_;
     const float r = radius > 0 ? radius : 1.0f;
     Vec2 v{d.x / r, -d.y / r};  // pointer +y is down; stick +y is ahead
     const float length = v.length();

@@ -108,6 +108,68 @@ TEST_F(PointerFixture, PressOnAChildOfTheButtonClicksIt) {
     EXPECT_EQ(counter->hits, 1);
 }
 
+// A touch screen's fingers as SDL hands them over, in fractions of the 1280x720 window.
+SDL_Event finger(Uint32 type, SDL_FingerID id, Vec2 at) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = at.x / 1280;
+    e.tfinger.y = at.y / 720;
+    return e;
+}
+
+// Two fingers at once: one holds the pedal (and trembles on it) while the other turns the wheel;
+// each control follows its own finger, and letting go of one leaves the other held.
+TEST_F(RenderFixture, TwoFingersHoldThePedalAndTurnTheWheelTogether) {
+    Object& pedal = add_ui(world, "Accelerator", nullptr, {1, 0}, {-100, 100}, {150, 150});  // 1105..1255, 545..695
+    pedal.add<Image>();
+    DriveButton& drive = pedal.add<DriveButton>();
+    drive.role = DriveButton::Role::throttle;
+    Object& rim = add_ui(world, "Wheel", nullptr, {0, 0}, {200, 160}, {200, 200});  // centre (200, 560)
+    rim.add<Image>();
+    SteeringWheel& wheel = rim.add<SteeringWheel>();
+    frame();
+    const Vec2 centre{200, 560};
+    auto& input = runtime::internals(world).input;
+
+    EXPECT_TRUE(screen->handle(world, finger(SDL_FINGERDOWN, 77, {1180, 620})));
+    EXPECT_TRUE(screen->handle(world, finger(SDL_FINGERDOWN, 0, centre + Vec2{0, -80})));
+    frame();
+    EXPECT_TRUE(drive.pressed);
+    EXPECT_TRUE(wheel.held);
+    // A quarter turn clockwise, the pedal finger moving a little after it.
+    screen->handle(world, finger(SDL_FINGERMOTION, 0, centre + Vec2{80, 0}));
+    screen->handle(world, finger(SDL_FINGERMOTION, 77, {1183, 618}));
+    frame();
+    EXPECT_NEAR(wheel.angle, 90, 0.5f) << "the wheel follows its own finger, not the one that moved last";
+    EXPECT_TRUE(drive.pressed);
+
+    screen->handle(world, finger(SDL_FINGERUP, 0, centre + Vec2{80, 0}));
+    frame();
+    EXPECT_FALSE(wheel.held);
+    EXPECT_TRUE(drive.pressed);
+    EXPECT_TRUE(input.pointer_held()) << "one finger is still down";
+    screen->handle(world, finger(SDL_FINGERUP, 77, {1183, 618}));
+    EXPECT_FALSE(drive.pressed);
+    EXPECT_FALSE(input.pointer_held());
+}
+
+// The mouse events SDL makes of a finger are not a second press.
+TEST_F(PointerFixture, TheMouseEventsMadeOfAFingerAreNotASecondPress) {
+    screen->handle(world, finger(SDL_FINGERDOWN, 5, {640, 360}));
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 640;
+    e.button.y = 360;
+    screen->handle(world, e);
+    e.type = SDL_MOUSEBUTTONUP;
+    screen->handle(world, e);
+    screen->handle(world, finger(SDL_FINGERUP, 5, {640, 360}));
+    EXPECT_EQ(counter->hits, 1);
+}
+
 // On-screen driving controls get the pointer's down and up, wherever the release happens.
 TEST_F(RenderFixture, DriveButtonIsHeldWhileThePointerIs) {
     Object& pedal = add_ui(world, "Accelerator", nullptr, {1, 0}, {-100, 100}, {150, 150});  // 1105..1255, 545..695
