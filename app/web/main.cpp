@@ -55,6 +55,9 @@ int main() {
     char* query = cb_page_query();
     const citybus::web::PageOptions options = citybus::web::parse_query(query);
     std::free(query);
+    // The build catches no exceptions (emscripten's default, for size and speed): a throw stops
+    // the program, and the page's onAbort shows that with a retry. With exceptions on, the
+    // failure is told here instead.
     try {
         g_page = std::make_unique<citybus::web::Page>(options);
     } catch (const cb::render::WindowError& e) {

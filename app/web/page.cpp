@@ -4,7 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
-#include <stdexcept>
+#include <string>
 
 #include "runtime/ads/test_ad_networks.h"
 #include "runtime/core/world_state.h"
@@ -97,16 +97,21 @@ Page::Page(const PageOptions& options) : log_(true), device_(page_platform(optio
     cb::runtime::find_test_ad_networks(*world_)->set_auto_close(false);
 
     citybus::scenes::register_all(*world_);
-    if (!world_->has_scene(options.scene))
-        throw std::runtime_error("there is no scene named \"" + options.scene + "\"");
+    std::string scene = options.scene;
+    if (!world_->has_scene(scene)) {
+        log_.error("there is no scene named \"" + scene + "\"; the game starts from its first scene");
+        scene = "Splash";
+    }
 
     window_ = std::make_unique<cb::render::Window>(cb::render::WindowOptions{});
     screen_ = std::make_unique<cb::render::Screen>(*window_, log_);
-    world_->load_scene(options.scene);
+    sound_ = cb::audio::AudioOutput::open(mixer_, log_);
+    world_->load_scene(scene);
 }
 
 Page::~Page() {
     // The world's components may still use the services while they end.
+    sound_.reset();
     screen_.reset();
     world_.reset();
 }
@@ -116,6 +121,7 @@ void Page::frame(std::int64_t real_us) {
     screen_->update_input(*world_, static_cast<double>(real_us) / 1e6);
     world_->step_frame(real_us);
     ++frames_;
+    mixer_.update(*world_);
     if (prefs_->storage_failed() && !told_storage_failed_) {
         told_storage_failed_ = true;
         cb_page_notice(

@@ -10,6 +10,8 @@
 
 #include "app/web/page_options.h"
 #include "platform/core.h"
+#include "runtime/audio/audio_output.h"
+#include "runtime/audio/mixer.h"
 #include "runtime/browser/page_analytics.h"
 #include "runtime/browser/page_prefs.h"
 #include "runtime/browser/page_remote_settings.h"
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<cb::World> world_;
     std::unique_ptr<cb::render::Window> window_;
     std::unique_ptr<cb::render::Screen> screen_;
+    cb::audio::Mixer mixer_;
+    std::unique_ptr<cb::audio::AudioOutput> sound_;
     std::int64_t frames_ = 0;
     bool told_storage_failed_ = false;
 };

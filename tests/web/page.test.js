@@ -67,6 +67,15 @@ test("the page starts on a phone and draws the main menu with its buttons where 
   await waitForColour(page, "ExitBtn", (c) => c[0] > c[1] + 80 && c[0] > c[2] + 80);
 });
 
+test("sound waits for the first touch, as browsers require, and starts with it", async () => {
+  await menuReady(page);
+  // A phone's browser holds the sound back until a gesture (a headless one may not): as held.
+  await page.evaluate(() => Module.citybusAudio.suspend());
+  assert.equal(await page.evaluate(() => Module.citybusAudio.state), "suspended");
+  await page.touchscreen.tap(600, 30);
+  await page.waitForFunction(() => Module.citybusAudio.state === "running", {timeout: 10000});
+});
+
 test("outside links open in a new tab", async () => {
   await menuReady(page);
   await tap(page, "SettingsBtn");
@@ -169,4 +178,13 @@ test("a failed download of the program shows an error with a retry that starts t
     await p.close();
     await flaky.close();
   }
+});
+
+test("an address naming no scene starts the game from its first scene, with one error line", async () => {
+  const p = await phonePage(browser);
+  await p.goto(server.url + "?scene=Nowhere&seed=x");
+  await waitForScene(p, "MainMenu");
+  const errors = await p.evaluate(() => citybusPage.log.filter((l) => l.includes('no scene named "Nowhere"')));
+  assert.equal(errors.length, 1);
+  await p.close();
 });
