@@ -228,6 +228,27 @@ std::optional<fs::path> move_aside(const fs::path& path, std::string& error) {
     return std::nullopt;
 }
 
+std::optional<fs::path> move_log_aside(const fs::path& path, std::string& error) {
+    const fs::path wal = with_suffix(path, "-wal");
+    const fs::path shm = with_suffix(path, "-shm");
+    for (int n = 1; n < 100000; ++n) {
+        const std::string suffix = ".foreign-" + std::to_string(n);
+        const fs::path wal_target = with_suffix(wal, suffix);
+        const fs::path shm_target = with_suffix(shm, suffix);
+        if (exists_no_follow(wal_target) || exists_no_follow(shm_target)) continue;
+        int err = rename_no_replace(wal, wal_target);
+        if (err == EEXIST) continue;
+        if (err == 0 && exists_no_follow(shm)) err = rename_no_replace(shm, shm_target);
+        if (err != 0) {
+            error = "could not move it to " + wal_target.string() + ": " + std::strerror(err);
+            return std::nullopt;
+        }
+        return wal_target;
+    }
+    error = "no free name to move it to";
+    return std::nullopt;
+}
+
 Connection open_store_file(const fs::path& path, const FileOptions& options, Log& log) {
     const std::string name = options.what + " " + path.string();
 

@@ -84,6 +84,11 @@ Connection open_store_file(const std::filesystem::path& path, const FileOptions&
 // `error` filled.
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path, std::string& error);
 
+// Moves `path`-wal and `path`-shm (a write-ahead log that does not belong to `path`) to
+// "<path>-wal.foreign-N" and "<path>-shm.foreign-N" for the first free N. Returns the log's new
+// path, or nullopt with `error` filled.
+std::optional<std::filesystem::path> move_log_aside(const std::filesystem::path& path, std::string& error);
+
 // Columns of a table as PRAGMA table_info reports them; empty when the table does not exist.
 struct ColumnInfo {
     std::string name;

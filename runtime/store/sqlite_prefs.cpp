@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
 #include <system_error>
 
 #include "runtime/host/log_text.h"
+#include "runtime/store/wal_owner.h"
 
 namespace cb::runtime {
 namespace fs = std::filesystem;
@@ -97,17 +99,49 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& data_dir, Log& lo
     file_options.schema = kSchema;
     file_options.check = [&values](sqlite3* db) { return load_rows(db, values); };
 
+    // A log left beside the file by another database would be merged into it: it is moved
+    // aside instead, and the file opens as it stands.
+    if (sqlite::wal_owner(file) == sqlite::WalOwner::foreign) {
+        std::string error;
+        const std::optional<fs::path> moved = sqlite::move_log_aside(file, error);
+        if (!moved) {
+            log.error("preference store " + file.string() + ": the write-ahead log beside it belongs to another " +
+                      "database and " + error);
+            return nullptr;
+        }
+        log.error("preference store " + file.string() + ": the write-ahead log beside it belongs to another " +
+                  "database; moved it to " + moved->string() + " and left it out");
+    }
+
     sqlite::Connection db = sqlite::open_store_file(file, file_options, log);
     if (!db) return nullptr;
 
     sqlite::Failure failure;
     sqlite::Statement upsert = sqlite::prepare(db.get(), kUpsert, failure);
-    if (!upsert) {
+    sqlite::Statement id = upsert ? sqlite::prepare(db.get(), "PRAGMA application_id", failure) : sqlite::Statement{};
+    bool ok = id && sqlite3_step(id.get()) == SQLITE_ROW;
+    const std::int32_t file_id = ok ? sqlite3_column_int(id.get(), 0) : 0;
+    id.reset();
+    // The file's id, given once: its log's transactions are recognised by it.
+    if (ok && file_id == 0) {
+        std::random_device entropy;
+        std::int32_t fresh = 0;
+        while (fresh == 0) fresh = static_cast<std::int32_t>(entropy());
+        ok = sqlite::exec(db.get(), ("PRAGMA application_id=" + std::to_string(fresh)).c_str(), failure);
+    }
+    if (!ok) {
         log.error("preference store " + file.string() + " could not be set up: " + failure.message);
         return nullptr;
     }
-    return std::unique_ptr<SqlitePrefs>(
-        new SqlitePrefs(file, log, std::move(db), std::move(upsert), std::move(values)));
+    // The count goes on from where the file's user version stands, so each transaction changes it.
+    sqlite::Statement version = sqlite::prepare(db.get(), "PRAGMA user_version", failure);
+    const std::int64_t transactions =
+        version && sqlite3_step(version.get()) == SQLITE_ROW ? sqlite3_column_int64(version.get(), 0) : 0;
+    version.reset();
+    auto prefs =
+        std::unique_ptr<SqlitePrefs>(new SqlitePrefs(file, log, std::move(db), std::move(upsert), std::move(values)));
+    prefs->transactions_ = transactions;
+    return prefs;
 }
 
 SqlitePrefs::SqlitePrefs(fs::path file, Log& log, sqlite::Connection db, sqlite::Statement upsert, Table values)
@@ -143,29 +177,46 @@ bool SqlitePrefs::try_set_string(std::string_view key, std::string_view value) {
     return write(key, PrefValue{std::string(value)});
 }
 
+bool SqlitePrefs::transaction(const std::function<bool(sqlite::Failure&)>& body, sqlite::Failure& failure) {
+    sqlite3* db = db_.get();
+    bool ok = sqlite::exec(db, "BEGIN IMMEDIATE", failure) && body(failure);
+    // Every transaction rewrites page 1 (the user version there counts them), so that each one
+    // in the write-ahead log carries the file's id (see wal_owner.h).
+    const std::string bump = "PRAGMA user_version=" + std::to_string(transactions_ % 2'000'000'000 + 1);
+    ok = ok && sqlite::exec(db, bump.c_str(), failure) && sqlite::exec(db, "COMMIT", failure);
+    if (!ok && sqlite3_get_autocommit(db) == 0) {
+        sqlite::Failure ignored;
+        sqlite::exec(db, "ROLLBACK", ignored);
+    }
+    if (ok) ++transactions_;
+    return ok;
+}
+
 bool SqlitePrefs::write(std::string_view key, PrefValue value) {
     sqlite3_stmt* stmt = upsert_.get();
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    sqlite::bind_text(stmt, 1, key);
-    sqlite::bind_text(stmt, 2, type_name(value));
-    if (const auto* i = std::get_if<std::int32_t>(&value))
-        sqlite3_bind_int(stmt, 3, *i);
-    else
-        sqlite::bind_text(stmt, 3, std::get<std::string>(value));
-
-    // In autocommit mode the statement is its own transaction: SQLITE_DONE means committed.
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) {
-        const sqlite::Failure failure = sqlite::last_failure(db_.get(), rc);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+    sqlite::Failure failure;
+    const bool committed = transaction(
+        [&](sqlite::Failure& f) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            sqlite::bind_text(stmt, 1, key);
+            sqlite::bind_text(stmt, 2, type_name(value));
+            if (const auto* i = std::get_if<std::int32_t>(&value))
+                sqlite3_bind_int(stmt, 3, *i);
+            else
+                sqlite::bind_text(stmt, 3, std::get<std::string>(value));
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE) f = sqlite::last_failure(db_.get(), rc);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            return rc == SQLITE_DONE;
+        },
+        failure);
+    if (!committed) {
         log_.error("preference store " + file_.string() + ": could not save " + quote_for_log(key) + ": " +
                    failure.message);
         return false;
     }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
 
     auto it = values_.find(key);
     if (it == values_.end())
@@ -186,7 +237,7 @@ std::vector<PrefEntry> SqlitePrefs::keys() const {
 
 bool SqlitePrefs::reset() {
     sqlite::Failure failure;
-    if (!sqlite::exec(db_.get(), "DELETE FROM prefs", failure)) {
+    if (!transaction([this](sqlite::Failure& f) { return sqlite::exec(db_.get(), "DELETE FROM prefs", f); }, failure)) {
         log_.error("preference store " + file_.string() + ": could not delete the entries: " + failure.message);
         return false;
     }

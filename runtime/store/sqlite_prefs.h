@@ -88,6 +88,8 @@ private:
 
     SqlitePrefs(std::filesystem::path file, Log& log, sqlite::Connection db, sqlite::Statement upsert, Table values);
     bool write(std::string_view key, PrefValue value);
+    // Runs `body` in one transaction and commits it; false (rolled back) when any step failed.
+    bool transaction(const std::function<bool(sqlite::Failure&)>& body, sqlite::Failure& failure);
 
     std::filesystem::path file_;
     Log& log_;
@@ -95,6 +97,7 @@ private:
     sqlite::Statement upsert_;
     Table values_;
     WriteListener listener_;
+    std::int64_t transactions_ = 0;
 };
 
 }  // namespace cb::runtime

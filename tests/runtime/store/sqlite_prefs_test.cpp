@@ -291,6 +291,62 @@ TEST(SqlitePrefs, MovedAsideCopiesAreNeverOverwrittenAndTakeTheirJournalAlong) {
     EXPECT_TRUE(prefs->try_set_string("works", "yes"));
 }
 
+// Copies the store's file and its write-ahead log as they are while it is open, as a crash
+// would leave them.
+void copy_open_store(const TempDir& from, const TempDir& to, bool with_main) {
+    if (with_main) test::write_file(to / "prefs.db", test::read_file(from / "prefs.db"));
+    test::write_file(to / "prefs.db-wal", test::read_file(from / "prefs.db-wal"));
+}
+
+TEST(SqlitePrefs, AWriteAheadLogOfAnotherDatabaseIsMovedAsideAndItsOwnIsMerged) {
+    TempDir mine;
+    {
+        RecordingLog quiet;
+        SqlitePrefs::open(mine.path(), quiet)->set_int("coins", 100);
+    }
+    TempDir other;
+    TempDir crashed;
+    TempDir raw;
+    RecordingLog quiet;
+    auto other_store = SqlitePrefs::open(other.path(), quiet);
+    other_store->set_int("coins", 999999);
+    other_store->set_int("Level", 40);
+    copy_open_store(other, crashed, true);
+    {
+        RawDb db(raw / "other.db");
+        db.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t (x); INSERT INTO t VALUES (1)");
+        test::write_file(raw / "prefs.db-wal", test::read_file(raw / "other.db-wal"));
+    }
+
+    // The log left by a crash of its own store is merged: nothing acknowledged is lost.
+    {
+        RecordingLog log;
+        auto prefs = SqlitePrefs::open(crashed.path(), log);
+        ASSERT_NE(prefs, nullptr);
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+        EXPECT_EQ(prefs->get_int("coins"), 999999);
+        EXPECT_EQ(prefs->get_int("Level"), 40);
+    }
+    // Another store's log, or another database's, is moved aside byte for byte and left out.
+    for (const TempDir* source : {&other, &raw}) {
+        const std::string foreign = test::read_file(*source / "prefs.db-wal");
+        test::write_file(mine / "prefs.db-wal", foreign);
+        RecordingLog log;
+        auto prefs = SqlitePrefs::open(mine.path(), log);
+        ASSERT_NE(prefs, nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("belongs to another database")) << log.lines()[0].text;
+        EXPECT_EQ(test::read_file(mine / "prefs.db-wal.foreign-1"), foreign);
+        EXPECT_EQ(prefs->keys(), (std::vector<PrefEntry>{{"coins", 100}}));
+        prefs->set_int("coins", 101);
+        prefs.reset();
+        EXPECT_EQ(SqlitePrefs::open(mine.path(), log)->get_int("coins"), 101);
+        std::filesystem::remove(mine / "prefs.db-wal.foreign-1");
+        std::filesystem::remove(mine / "prefs.db-shm.foreign-1");
+        SqlitePrefs::open(mine.path(), log)->set_int("coins", 100);
+    }
+}
+
 TEST(SqlitePrefs, LockedFileIsNotTakenForDamage) {
     TempDir dir;
     RecordingLog log;
