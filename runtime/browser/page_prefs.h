@@ -17,10 +17,9 @@
 
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "runtime/browser/pref_text.h"
 
 namespace cb::browser {
-
-using StoredValue = std::variant<std::int32_t, std::string>;
 
 class PagePrefs : public Prefs {
 public:
@@ -49,9 +48,5 @@ private:
     bool storage_failed_ = false;
     WriteListener listener_;
 };
-
-// The text stored for a value, and the value read back from it (none when it is malformed).
-[[nodiscard]] std::string encode_pref(const StoredValue& value);
-[[nodiscard]] std::optional<StoredValue> decode_pref(std::string_view text);
 
 }  // namespace cb::browser

@@ -5,7 +5,7 @@ import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
 import {resolve} from "node:path";
 import {readFile} from "node:fs/promises";
-import {serve, launch, phonePage, waitForScene, waitForRect, state, center} from "./harness.js";
+import {serve, launch, phonePage, waitForScene, waitForRect, state, center, PHONE} from "./harness.js";
 
 const dir = resolve(process.env.CITYBUS_WEB_DIR || new URL("../../build-web/web", import.meta.url).pathname);
 let browser;
@@ -65,6 +65,18 @@ test("the page starts on a phone and draws the main menu with its buttons where 
   // The play button is drawn green and the exit button red, at the places the layout gives them.
   await waitForColour(page, "PlayBtn", (c) => c[1] > c[0] + 60 && c[1] > c[2] + 60);
   await waitForColour(page, "ExitBtn", (c) => c[0] > c[1] + 80 && c[0] > c[2] + 80);
+});
+
+test("the canvas follows the phone turned upright and back, pixel for device pixel", async () => {
+  const fits = () => {
+    const c = document.getElementById("canvas");
+    return c.width === Math.round(innerWidth * devicePixelRatio) && c.height === Math.round(innerHeight * devicePixelRatio);
+  };
+  await page.setViewport({...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: false});
+  await page.waitForFunction(fits, {timeout: 10000});
+  assert.ok((await waitForRect(page, "PlayBtn"))[0] >= 0);
+  await page.setViewport(PHONE);
+  await page.waitForFunction(fits, {timeout: 10000});
 });
 
 test("sound waits for the first touch, as browsers require, and starts with it", async () => {
