@@ -1,6 +1,8 @@
 #include "app/sim_commands.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/autopilot.h"
@@ -8,6 +10,7 @@
 
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/traffic.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "runtime/ads/test_ad_networks.h"
@@ -29,6 +32,27 @@ cb::Object* find_target(cb::World& w, const std::string& target) {
     if (target == "fuel") return w.find_with_tag("FuelStation");
     return w.find(target);
 }
+// Traffic standing where the bus is put would start a collision (a penalty and a shove): every
+// car within the bus's footprint, with a margin, is taken off the road first. Returns how many.
+int clear_traffic_under(cb::World& w, const cb::Object& bus) {
+    constexpr float kMargin = 1.5f;  // metres kept clear round the bus
+    const auto* vehicle = bus.get<cb::VehicleController>();
+    const cb::Vec3 size = vehicle ? vehicle->chassisSize : cb::Vec3{2.5f, 3, 11};
+    int cleared = 0;
+    for (cb::TrafficCar* car : w.find_components<cb::TrafficCar>()) {
+        cb::Object& o = car->object();
+        float reach = 2.5f;
+        if (const auto* box = o.get<cb::BoxCollider>()) reach = 0.5f * std::max(box->size.x, box->size.z);
+        const cb::Vec3 local = bus.inverse_transform_point(o.position());
+        if (std::abs(local.x) > size.x * 0.5f + reach + kMargin || std::abs(local.z) > size.z * 0.5f + reach + kMargin)
+            continue;
+        o.set_active(false);  // out of the simulation before the next physics step
+        w.destroy(o);
+        ++cleared;
+    }
+    return cleared;
+}
+
 }  // namespace
 
 void SimCommands::advance(long frames) {
@@ -183,6 +207,8 @@ bool SimCommands::place_bus(const std::string& target, std::string& error) {
         body->set_velocity({});
         body->set_angular_velocity({});
     }
+    if (const int cleared = clear_traffic_under(w, *bus); cleared > 0)
+        w.log().info("place-bus: " + std::to_string(cleared) + " traffic car(s) taken off the bus's spot");
     advance(1);
     return true;
 }

@@ -54,6 +54,20 @@ TEST(SimDriveTo, PullsIntoAFuelStationSlowlyEnoughForItsPopUp) {
     EXPECT_GT(r.out.rfind("\"FuelPopup\""), r.out.rfind("{\"active\"")) << "the station's pop-up is up at the end";
 }
 
+// The bus put down where a traffic car stands: the car is taken off the road, so no collision
+// starts (no penalty, no shove) and the bus stays at rest where it was put.
+TEST(SimPlaceBus, PlacingTheBusOnATrafficCarClearsTheCarInsteadOfColliding) {
+    const SimRun r = run("Scene_01", "wait 4\nplace-bus TrafficCar\nwait 3\ninspect GamePlayController\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_NE(r.out.find("traffic car(s) taken off the bus's spot"), std::string::npos) << "a car stood there";
+    EXPECT_NE(r.out.find("\"Palenty\":0,"), std::string::npos) << "no traffic penalty";
+    const auto state = r.out.rfind("\"bus\":{");
+    ASSERT_NE(state, std::string::npos);
+    const auto speed = r.out.find("\"speed_kmh\":", state);
+    ASSERT_NE(speed, std::string::npos);
+    EXPECT_LT(std::stod(r.out.substr(speed + 12)), 1.0) << "not flung off";
+}
+
 TEST(SimDriveTo, AMissingTargetEndsTheRunWithStatusOneNamingIt) {
     struct Case {
         const char* script;
