@@ -169,6 +169,9 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     // A screenshot run steps fixed frames of game; its downloads land at fixed moments too.
     if (options.screenshot) eo.network_answer_seconds = kNetworkAnswerSeconds;
     eo.launch_browser = true;
+    // SDL knows how this system opens an address (the desktop's opener, a phone's browser); the
+    // address is checked to be http or https before it gets here.
+    eo.url_opener = [](const std::vector<std::string>& argv) { return SDL_OpenURL(argv.at(1).c_str()) == 0; };
     std::unique_ptr<cb::runtime::Engine> engine;
     try {
         engine = std::make_unique<cb::runtime::Engine>(eo);

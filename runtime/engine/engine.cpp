@@ -44,10 +44,13 @@ private:
     WebService& web_;
 };
 
-WebOptions web_options(bool launch_browser) {
+WebOptions web_options(bool launch_browser, const Opener& url_opener) {
     WebOptions o;
     // Headless runs record outside addresses instead of starting a browser.
-    if (!launch_browser) o.opener = [](const std::vector<std::string>&) { return true; };
+    if (!launch_browser)
+        o.opener = [](const std::vector<std::string>&) { return true; };
+    else
+        o.opener = url_opener;
     return o;
 }
 }  // namespace
@@ -80,7 +83,7 @@ Engine::Engine(EngineOptions options)
         *log_, options_.remote_settings_url.empty() ? std::filesystem::path{} : options_.data_dir);
     if (start_settings) remote_->set_file_values(std::move(*start_settings));
     if (!options_.remote_settings_url.empty()) remote_->start_fetch(options_.remote_settings_url, options_.data_dir);
-    WebOptions web = web_options(options_.launch_browser);
+    WebOptions web = web_options(options_.launch_browser, options_.url_opener);
     if (options_.network_answer_seconds) {
         web.simulated_clock_us = [this] { return world_ ? world_->real_clock_us() : 0; };
         web.answer_latency_us = std::llround(std::max(*options_.network_answer_seconds, 0.0) * 1e6);

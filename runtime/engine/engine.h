@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core.h"
 #include "platform/device.h"
@@ -35,6 +37,9 @@ struct EngineOptions {
     bool echo_log = false;                              // print log lines to standard error
     LogLevel echo_level = LogLevel::info;               // the least level printed
     bool launch_browser = false;                        // outside addresses start the desktop's opener
+    // With launch_browser: what opens an outside address (argv: the opener's name, the address);
+    // empty: the desktop's opener program. The window hands them to SDL, which knows the system's.
+    std::function<bool(const std::vector<std::string>& argv)> url_opener;
     // Headless runs: a download completes this many seconds of the world's real clock after it
     // was asked for, whatever the machine's and the server's speed (the simulator waits for the
     // answer there). Empty: as soon as it is in (the window).

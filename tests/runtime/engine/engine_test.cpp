@@ -2,6 +2,7 @@
 
 #include "platform/prefs.h"
 #include "platform/remote_settings.h"
+#include "runtime/net/web_service.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
 
@@ -70,6 +71,26 @@ TEST(Engine, BadStartFilesEndTheStartWithTheDataDirectoryUntouched) {
         }
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "prefs.db")) << c.what;
     }
+}
+
+// The window's opener takes the address as it is; what is no web address never reaches it.
+TEST(Engine, OutsideAddressesGoToTheGivenOpenerOnlyWhenWebAddresses) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> opened;
+    runtime::EngineOptions o;
+    o.data_dir = dir.path() / "data";
+    o.launch_browser = true;
+    o.url_opener = [&](const std::vector<std::string>& argv) {
+        opened.push_back(argv);
+        return argv.at(1).find("fails") == std::string::npos;
+    };
+    runtime::Engine engine(o);
+    EXPECT_TRUE(engine.web().open_url("https://example.org/a?b=c&d=e"));
+    EXPECT_FALSE(engine.web().open_url("file:///etc/passwd"));
+    EXPECT_FALSE(engine.web().open_url("https://example.org/fails"));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].at(1), "https://example.org/a?b=c&d=e");
+    EXPECT_EQ(engine.web().opened_urls(), std::vector<std::string>{"https://example.org/a?b=c&d=e"});
 }
 
 TEST(Engine, FrameLengthFollowsTheFrameRate) {
