@@ -50,7 +50,7 @@ cb::Routine Passenger_Out::Passenger_Enabler() {
             ++index;
         }
         if (index >= count) {
-            stop_routine(stopPassenger_Courtine);
+            // The release ends here; its starter (the arrival detector) owns its handle.
             if (GamePlayController* mission = GamePlayController::instance.get()) mission->OnLevelComplete();
             co_return;
         }

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/assert.h"
+
 #include "platform/math.h"
 
 namespace cb {
@@ -77,8 +79,12 @@ public:
     ~Ref() = default;
 
     [[nodiscard]] T* get() const { return ptr_.lock().get(); }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const {
+        T* target = get();
+        CB_ASSERT(target, "an empty handle is dereferenced; check it first");
+        return target;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return !ptr_.expired(); }
     [[nodiscard]] bool empty() const { return ptr_.expired(); }
     void reset() { ptr_.reset(); }

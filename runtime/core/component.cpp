@@ -58,9 +58,7 @@ void Component::cancel_delayed_calls() {
         auto t = c.target.lock();
         return !t || t.get() == self;
     });
-    std::make_heap(d.begin(), d.end(), [](const detail::DelayedCall& a, const detail::DelayedCall& b) {
-        return a.due_us != b.due_us ? a.due_us > b.due_us : a.sequence > b.sequence;
-    });
+    std::make_heap(d.begin(), d.end(), detail::DueLater{});
 }
 
 RoutineHandle Component::start_routine(Routine routine) {
@@ -69,7 +67,8 @@ RoutineHandle Component::start_routine(Routine routine) {
 
 void Component::stop_routine(RoutineHandle handle) {
     auto& s = world().state();
-    if (const auto* slot = s.find_routine(handle.id); slot && slot->owner != this) return;  // not ours
+    if (const auto* slot = s.find_routine(handle.id))
+        CB_ASSERT(slot->owner == this, "a routine is stopped by a component that did not start it");
     s.stop_routine(handle);
 }
 

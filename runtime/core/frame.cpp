@@ -69,11 +69,9 @@ void WorldState::run_physics_steps() {
 }
 
 void WorldState::run_delayed_calls() {
-    auto later = [](const DelayedCall& a, const DelayedCall& b) {
-        return a.due_us != b.due_us ? a.due_us > b.due_us : a.sequence > b.sequence;
-    };
     while (!delayed.empty() && delayed.front().due_us <= game_us) {
-        std::pop_heap(delayed.begin(), delayed.end(), later);
+        CB_ASSERT(std::is_heap(delayed.begin(), delayed.end(), DueLater{}), "the delayed calls are out of order");
+        std::pop_heap(delayed.begin(), delayed.end(), DueLater{});
         DelayedCall call = std::move(delayed.back());
         delayed.pop_back();
         auto target = call.target.lock();
@@ -84,9 +82,8 @@ void WorldState::run_delayed_calls() {
 
 void WorldState::schedule(Component& c, const Operation& op, std::int64_t delay_us) {
     delayed.push_back({c.weak_from_this(), &op, game_us + delay_us, next_delayed_sequence++});
-    std::push_heap(delayed.begin(), delayed.end(), [](const DelayedCall& a, const DelayedCall& b) {
-        return a.due_us != b.due_us ? a.due_us > b.due_us : a.sequence > b.sequence;
-    });
+    std::push_heap(delayed.begin(), delayed.end(), DueLater{});
+    CB_ASSERT(std::is_heap(delayed.begin(), delayed.end(), DueLater{}), "the delayed calls are out of order");
 }
 
 void WorldState::end_of_frame() {

@@ -161,6 +161,10 @@ void WorldState::erase_objects(const std::vector<Object*>& removed) {
     if (removed.empty()) return;
     ++structure_version;
     compact_lists();
+    // The objects' components are freed next: no phase list may still reach one.
+    for (const auto* list : {&frame_list, &physics_list, &ik_list, &pending_start})
+        CB_ASSERT(std::none_of(list->begin(), list->end(), [](const Component* c) { return c->destroying_; }),
+                  "a phase list holds a component that is being destroyed");
     for (Object* o : removed) {
         if (o->parent_ && !o->parent_->destroying_) std::erase(o->parent_->children_, o);
         o->parent_ = nullptr;

@@ -217,6 +217,13 @@ std::uint64_t World::frame_count() const { return state_->frame; }
 
 void World::step_frame(std::int64_t real_us) {
     auto& s = *state_;
+    // A frame run from inside a frame would walk the phase lists and heaps it is changing.
+    CB_ASSERT(!s.in_frame, "World::step_frame is called from inside a frame");
+    s.in_frame = true;
+    struct FrameEnd {
+        detail::WorldState& state;
+        ~FrameEnd() { state.in_frame = false; }
+    } frame_end{s};
     if (real_us < 0) real_us = 0;
     ++s.frame;
     s.frame_real_us = real_us;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/assert.h"
 #include "platform/core.h"
 #include "platform/physics.h"
 #include "runtime/core/input_state.h"
@@ -53,6 +54,14 @@ struct DelayedCall {
     const Operation* operation = nullptr;
     std::int64_t due_us = 0;
     std::uint64_t sequence = 0;
+};
+
+// The order of the delayed-call heap: the earliest due first, and calls due together in the
+// order they were scheduled. "Later" is the heap's less-than, so the front is the next call.
+struct DueLater {
+    bool operator()(const DelayedCall& a, const DelayedCall& b) const {
+        return a.due_us != b.due_us ? a.due_us > b.due_us : a.sequence > b.sequence;
+    }
 };
 
 struct CloneContext {
@@ -109,6 +118,7 @@ struct WorldState {
     std::int64_t physics_step_us;
     std::int64_t physics_accumulator_us = 0;
     bool in_physics_step = false;
+    bool in_frame = false;  // inside World::step_frame, which must not be re-entered
     std::uint64_t frame = 0;
 
     // Scenes.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/assert.h"
 #include "runtime/physics/bullet_math.h"
 #include "runtime/physics/physics_system.h"
 

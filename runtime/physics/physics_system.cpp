@@ -42,6 +42,7 @@ void PhysicsSystem::Impl::removed(Component& c) {
             }
         body_index.erase(it);
         std::erase_if(bodies, [b](const std::unique_ptr<BodyRec>& r) { return r.get() == b; });
+        CB_ASSERT(bodies.size() == body_index.size(), "the body records and their index disagree");
     } else if (auto ct = collider_index.find(&c); ct != collider_index.end()) {
         ColliderRec* col = ct->second;
         take_out(*col, false);
@@ -51,6 +52,7 @@ void PhysicsSystem::Impl::removed(Component& c) {
         for (auto& b : bodies) std::erase(b->want_parts, col);
         collider_index.erase(ct);
         std::erase_if(colliders, [col](const std::unique_ptr<ColliderRec>& r) { return r.get() == col; });
+        CB_ASSERT(colliders.size() == collider_index.size(), "the collider records and their index disagree");
     }
 }
 
@@ -63,8 +65,10 @@ void PhysicsSystem::Impl::take_out(ColliderRec& c, bool end_contacts) {
     }
     if (c.owner && c.child_index >= 0) {
         auto& parts = c.owner->parts;
-        if (static_cast<std::size_t>(c.child_index) < parts.size())
-            parts[static_cast<std::size_t>(c.child_index)] = nullptr;
+        CB_ASSERT(static_cast<std::size_t>(c.child_index) < parts.size() &&
+                      parts[static_cast<std::size_t>(c.child_index)] == &c,
+                  "a solid collider's record and its body's parts disagree");
+        parts[static_cast<std::size_t>(c.child_index)] = nullptr;
         c.owner->force_rebuild = true;
     }
     c.in_world = false;
