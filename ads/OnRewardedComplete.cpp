@@ -16,7 +16,7 @@ void OnRewardedComplete::GiveReward() {
     cb::Prefs& prefs = world().prefs();
     if (prefs.get_int(saved_keys::FreeCash, 0) != 1) return;
     prefs.set_int(saved_keys::FreeCash, 0);
-    prefs.set_int(saved_keys::TotalCoins, prefs.get_int(saved_keys::TotalCoins) + 1000);
+    saved_keys::pay_rewarded_ad(prefs);
 }
 
 void OnRewardedComplete::GiveRewardOfInstance(cb::World& world) {

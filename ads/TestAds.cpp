@@ -19,11 +19,11 @@ void TestAds::Wait() {
     }
     const cb::RemoteSettings& remote = world().remote();
     if (cb::Text* t = adscheck.get())
-        t->text = std::string("Android_Ads ") + (remote.get_bool(loader->AdsOnOff) ? "True" : "False");
+        t->text = loader->AdsOnOff + (remote.get_bool(loader->AdsOnOff) ? " True" : " False");
     if (cb::Text* t = InterstitialPriority.get())
-        t->text = "Android_Priority " + std::to_string(remote.get_int(loader->InterstitialPriority));
+        t->text = loader->InterstitialPriority + " " + std::to_string(remote.get_int(loader->InterstitialPriority));
     if (cb::Text* t = RewardedPriority.get())
-        t->text = "Android_RewardedPriority " + std::to_string(remote.get_int(loader->RewardedPriority));
+        t->text = loader->RewardedPriority + " " + std::to_string(remote.get_int(loader->RewardedPriority));
 }
 
 const cb::OperationTable& TestAds::operations() const {

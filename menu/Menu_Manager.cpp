@@ -14,7 +14,6 @@ using namespace menu_parts;
 namespace {
 
 constexpr int kControlModes = 4;
-constexpr int kStarKeys = 30;
 
 }  // namespace
 
@@ -54,7 +53,7 @@ void Menu_Manager::on_start() {
 
     if (!prefs.has_key(saved_keys::CarControl)) prefs.set_int(saved_keys::CarControl, 2);
     if (!prefs.has_key(saved_keys::StarSprite(0)))
-        for (int i = 0; i < kStarKeys; ++i) prefs.set_int(saved_keys::StarSprite(i), 0);
+        for (int i = 0; i < saved_keys::StarSpriteCount; ++i) prefs.set_int(saved_keys::StarSprite(i), 0);
 
     // Only the stored mode's highlight is switched on; the others keep the scene's state.
     show_highlight(prefs.get_int(saved_keys::CarControl));

@@ -107,8 +107,7 @@ void Menu_Manager::BuyConfirm() {
     if (GunCounter >= 0 && static_cast<std::size_t>(GunCounter) < InfoPanel.size())
         if (const cb::Object* panel = InfoPanel[static_cast<std::size_t>(GunCounter)].get())
             prefs.set_int(panel->name(), 1);
-    const std::int32_t coins = prefs.get_int(saved_keys::TotalCoins) - price;
-    prefs.set_int(saved_keys::TotalCoins, coins);
+    const std::int32_t coins = saved_keys::pay_price(prefs, price);
     if (TotalCoinstxt) TotalCoinstxt->text = std::to_string(coins);
     set_shown(Lock, false);
     set_shown(Buybtn, false);
@@ -133,7 +132,4 @@ void Menu_Manager::ShowRewardedVideo() {
     if (AdsLoader::instance) AdsLoader::instance->FreeCash();
 }
 
-void Menu_Manager::Coins_Reward() {
-    cb::Prefs& prefs = world().prefs();
-    prefs.set_int(saved_keys::TotalCoins, prefs.get_int(saved_keys::TotalCoins) + 100);
-}
+void Menu_Manager::Coins_Reward() { saved_keys::pay_garage_reward(world().prefs()); }

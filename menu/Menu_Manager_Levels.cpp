@@ -10,7 +10,6 @@ using namespace menu_parts;
 
 namespace {
 
-constexpr int kSeriesCount = 6;
 constexpr std::size_t kHoverButtons = 30;
 
 }  // namespace
@@ -39,10 +38,10 @@ std::vector<cb::Ref<cb::Object>>* Menu_Manager::level_buttons(int series) {
 void Menu_Manager::StartFunctionCall() {
     cb::Prefs& prefs = world().prefs();
     if (prefs.get_int(saved_keys::Onetime) == 0) {
-        for (int k = 0; k < kSeriesCount; ++k) prefs.set_int(saved_keys::UnlockLevel(k), 0);
+        for (int k = 0; k < saved_keys::SeriesCount; ++k) prefs.set_int(saved_keys::UnlockLevel(k), 0);
         prefs.set_int(saved_keys::Onetime, 1);
     }
-    for (int k = 0; k < kSeriesCount; ++k) {
+    for (int k = 0; k < saved_keys::SeriesCount; ++k) {
         const std::string key = saved_keys::UnlockLevel(k);
         const std::vector<cb::Ref<cb::Object>>& buttons = *level_buttons(k);
         for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -79,12 +78,12 @@ void Menu_Manager::SeriesLevel_Enabler(int index) {
     for (const cb::Ref<cb::Object>& panel : Series_Levels) set_shown(panel, false);
     currentSeries_Index = index;
     world().prefs().set_int(saved_keys::SeriesNumber, index);
-    if (index >= 0 && index < kSeriesCount && static_cast<std::size_t>(index) < Series_Levels.size())
+    if (index >= 0 && index < saved_keys::SeriesCount && static_cast<std::size_t>(index) < Series_Levels.size())
         set_shown(Series_Levels[static_cast<std::size_t>(index)], true);
 }
 
 void Menu_Manager::LevelBtnFunc() {
-    if (currentSeries_Index < 0 || currentSeries_Index >= kSeriesCount) return;
+    if (currentSeries_Index < 0 || currentSeries_Index >= saved_keys::SeriesCount) return;
     const cb::Object* pressed = world().selected_control();
     if (!pressed) return;
     const std::optional<std::int32_t> level = parse_decimal(pressed->name());
@@ -99,7 +98,7 @@ void Menu_Manager::level_Index(int index) {
 }
 
 void Menu_Manager::hoverOff() {
-    for (int k = 0; k < kSeriesCount; ++k) {
+    for (int k = 0; k < saved_keys::SeriesCount; ++k) {
         const std::vector<cb::Ref<cb::Object>>& buttons = *level_buttons(k);
         for (std::size_t i = 0; i < kHoverButtons && i < buttons.size(); ++i)
             set_child_shown(buttons[i].get(), 2, false);

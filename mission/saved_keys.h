@@ -114,4 +114,14 @@ inline void charge_refuel(cb::Prefs& prefs, float frame_time) { change_coins(pre
 inline constexpr std::int32_t RewardedAdCoins = 1000;
 inline void pay_rewarded_ad(cb::Prefs& prefs) { change_coins(prefs, RewardedAdCoins); }
 
+// The garage's coin reward.
+inline constexpr std::int32_t GarageRewardCoins = 100;
+inline void pay_garage_reward(cb::Prefs& prefs) { change_coins(prefs, GarageRewardCoins); }
+
+// A purchase takes its price from the balance; returns the balance left.
+inline std::int32_t pay_price(cb::Prefs& prefs, std::int32_t price) {
+    change_coins(prefs, -static_cast<std::int64_t>(price));
+    return prefs.get_int(TotalCoins);
+}
+
 }  // namespace saved_keys

@@ -13,6 +13,14 @@ TEST(Rewards, GiveRewardPaysTheArmedRewardAndClearsTheFlag) {
     EXPECT_EQ(w.prefs().get_int("FreeCash"), 0);
 }
 
+TEST(Rewards, ARewardAtTheTopOfTheRangeStaysThere) {
+    AdsWorld w;
+    w.prefs().set_int("TotalCoins", 2147483000);
+    w.prefs().set_int("FreeCash", 1);
+    OnRewardedComplete::instance->GiveReward();
+    EXPECT_EQ(w.prefs().get_int("TotalCoins"), 2147483647) << "no wrap round to a debt";
+}
+
 TEST(Rewards, TwoRewardsAfterOneFreeCashPayOnce) {
     AdsWorld w({.remote_settings_json = R"({"Android_RewardedPriority": 27})"});  // no ad shown
     w.ads().FreeCash();

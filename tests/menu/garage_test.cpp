@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "menu_scene.h"
 #include "platform/prefs.h"
 
@@ -182,6 +184,21 @@ TEST_F(Garage, CoinsRewardAddsAHundred) {
     EXPECT_EQ(prefs.get_int("TotalCoins"), 105);
     h.frames(1);
     EXPECT_EQ(menu.TotalCoinstxt->text, "105");
+}
+
+// The reward and a purchase go through the ledger's saturating sum: a balance at the end of the
+// 32-bit range stays there instead of wrapping round to a debt (or a fortune).
+TEST_F(Garage, TheLedgerStopsAtTheEndsOfItsRange) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    prefs.set_int("TotalCoins", kMax - 50);
+    Menu_Manager& menu = mw.open();
+    menu.Coins_Reward();
+    EXPECT_EQ(prefs.get_int("TotalCoins"), kMax);
+
+    prefs.set_int("TotalCoins", std::numeric_limits<std::int32_t>::min() + 10);
+    menu.price = 500;
+    menu.BuyConfirm();
+    EXPECT_EQ(prefs.get_int("TotalCoins"), std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(Garage, TheRewardedVideoArmsTheCoinRewardWhenOnline) {
