@@ -30,6 +30,7 @@ struct SimResult {
     std::vector<json> lines;
     std::string errors;  // standard error
     std::string text;    // standard output of a tool that does not print JSON lines
+    std::string bytes;   // standard output exactly as printed
 
     // Every line of a type, in order.
     [[nodiscard]] std::vector<json> of_type(const std::string& type) const {
@@ -139,6 +140,7 @@ private:
                 r.text += line + "\n";
         }
         r.errors = read_file(err_path);
+        r.bytes = read_file(out_path);
         return r;
     }
 
