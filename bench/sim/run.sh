@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times simulator runs on one core: start-up to the main menu's first frame, the mission scene's
-# load, and a whole mission driven by the autopilot (simulated seconds over wall seconds).
+# load, and a whole mission driven by the autopilot (simulated seconds over wall seconds); the
+# last two again with the navigation mesh already cached in the data directory.
 # usage: bench/sim/run.sh [path/to/citybus]   (default: build/app/citybus; CORE=n RUNS=n)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,10 +11,12 @@ import json, os, resource, shutil, subprocess, sys, tempfile, time
 
 exe, here, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
-def measure(label, args, must_show=None):
+def measure(label, args, must_show=None, cache=None):
     best, peak = None, 0
     for _ in range(runs):
         data = tempfile.mkdtemp()
+        if cache:
+            shutil.copytree(cache, os.path.join(data, "cache"))
         start = time.perf_counter()
         out = subprocess.run([exe, "sim", "--data-dir", data] + args, capture_output=True, text=True)
         wall = time.perf_counter() - start
@@ -31,4 +34,14 @@ def measure(label, args, must_show=None):
 measure("start-up to the main menu", ["--script", f"{here}/startup.script"], "MainMenu_Panel")
 measure("load of Scene_01", ["--scene", "Scene_01", "--script", f"{here}/scene_load.script"], "timerText")
 measure("mission, level 0", ["--scene", "Scene_01", "--script", f"{here}/mission.script"], "CompletePanel")
+
+# Again with the navigation mesh in the data directory's cache, as every load after the first.
+primed = tempfile.mkdtemp()
+subprocess.run([exe, "sim", "--data-dir", primed, "--scene", "Scene_01", "--script", f"{here}/scene_load.script"],
+               capture_output=True, check=True)
+cache = os.path.join(primed, "cache")
+measure("load of Scene_01, cached", ["--scene", "Scene_01", "--script", f"{here}/scene_load.script"], "timerText", cache)
+measure("mission, level 0, cached", ["--scene", "Scene_01", "--script", f"{here}/mission.script"], "CompletePanel",
+        cache)
+shutil.rmtree(primed)
 PY
