@@ -171,19 +171,19 @@ void WorldState::erase_objects(const std::vector<Object*>& removed) {
         o->children_.clear();
     }
     auto sel = selected_control.lock();
-    std::vector<std::string> tags;  // copies: the objects may go with their last owner
-    std::erase_if(objects, [&tags](const std::shared_ptr<Object>& o) {
+    // The tag lists first, while the objects are still alive (erasing them may free them).
+    std::vector<std::string_view> tags;
+    for (const auto& o : objects)
         if (o->destroying_ && o->tag_ != kDefaultTag) tags.push_back(o->tag_);
-        return o->destroying_;
-    });
     std::sort(tags.begin(), tags.end());
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
-    for (const std::string& tag : tags) {
+    for (std::string_view tag : tags) {
         auto list = tagged.find(tag);
         if (list == tagged.end()) continue;
         std::erase_if(list->second, [](const Object* o) { return o->destroying_; });
         if (list->second.empty()) tagged.erase(list);
     }
+    std::erase_if(objects, [](const std::shared_ptr<Object>& o) { return o->destroying_; });
     if (sel && sel->destroying_) selected_control.reset();
 }
 
