@@ -1,6 +1,6 @@
 // One physics step of a city block: the bus driving round, 40 traffic cars (kinematic boxes
 // moved by their transforms each frame, as the traffic package moves them), 50 static buildings,
-// the road and a few stop-marker triggers. Goal: under 0.5 ms a step.
+// the road and a few stop-marker triggers. Goal: under 0.5 ms a step; with 1,000 cars as well.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -31,7 +31,7 @@ struct City {
     std::vector<Vec3> lanes;  // each car's lane start
     std::int64_t frame = 0;
 
-    City() {
+    explicit City(int car_count = 40) {
         runtime::install_vehicle(world);
         Object& road = world.create("Road");
         road.set_position({0, -0.5f, 0});
@@ -63,11 +63,17 @@ struct City {
         bus->input.throttle = 0.6f;
         bus->input.steer = 0.4f;
         bus->maxspeed = 40;
-        for (int i = 0; i < 40; ++i) {  // four lanes each way across the block
+        // Forty cars: four lanes each way across the block. More: rows of forty over the whole city.
+        const bool block = car_count <= 40;
+        const int per_row = block ? 8 : 40;
+        const float x0 = block ? -60.0f : -290.0f;
+        const float dx = block ? 20.0f : 15.0f;
+        const float z0 = block ? -60.0f : -290.0f;
+        for (int i = 0; i < car_count; ++i) {
             Object& car = world.create("TrafficCar");
             car.set_tag("TrafficCar");
-            const Vec3 start{-60.0f + 20.0f * static_cast<float>(i % 8), 0.8f,
-                             -60.0f + 25.0f * static_cast<float>(i / 8)};
+            const Vec3 start{x0 + dx * static_cast<float>(i % per_row), 0.8f,
+                             z0 + 25.0f * static_cast<float>(i / per_row)};
             car.set_position(start);
             car.add<BoxCollider>().size = {1.8f, 1.5f, 4.2f};
             car.add<Rigidbody>().kinematic = true;
@@ -106,5 +112,13 @@ void BM_PhysicsStep_Bus40Traffic50Static(benchmark::State& state) {
     state.counters["bumps"] = bumps.count;
 }
 BENCHMARK(BM_PhysicsStep_Bus40Traffic50Static)->Unit(benchmark::kMicrosecond);
+
+// The same step with 1,000 traffic cars over the whole city, most of them far from the bus.
+void BM_PhysicsStep_Bus1000Traffic50Static(benchmark::State& state) {
+    City city(1000);
+    for (auto _ : state) city.step();
+    state.counters["bus_kmh"] = city.bus->speed();
+}
+BENCHMARK(BM_PhysicsStep_Bus1000Traffic50Static)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
