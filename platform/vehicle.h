@@ -127,13 +127,34 @@ public:
     float smoothing = 6;      // how fast it catches up, 1/s
     Ref<Object> BusControls;  // the on-screen driving controls, hidden in the boarding view
     float lookHeight = 1.5f;  // metres above the bus's origin that the camera looks at
+    float lookAhead = 0;      // metres ahead of the bus that the camera looks at
 
-    // Where the rig goes and where it looks for the bus's current pose, without smoothing:
-    // behind the bus for orbitX 180, turned by orbitX about it (positive turns toward the bus's
-    // right), raised by orbitY degrees, on the opposite side when direction is -1.
+    // What the camera button shows: the chase view, the far view (distance and height times
+    // farScale) or the driver's seat (at driverSeat in the bus's space, looking along the bus,
+    // driverPitch degrees down). The driver's seat stands in for the plain chase orbit only
+    // (orbitX 180, orbitY 0, direction 1): the boarding view swings round the bus whatever view
+    // was chosen.
+    enum class View { chase, far, driver };
+    View view = View::chase;
+    float farScale = 1.8f;
+    Vec3 driverSeat{-0.7f, 2.4f, 4.0f};
+    float driverPitch = 6;
+    // The next view, chase → far → driver's seat → chase; published as "cycle_view" (the camera
+    // button).
+    void cycle_view();
+    [[nodiscard]] bool in_driver_seat() const;
+
+    // Where the rig goes and where it looks for the bus's current pose, without smoothing or
+    // walls: behind the bus for orbitX 180, turned by orbitX about it (positive turns toward the
+    // bus's right), raised by orbitY degrees, on the opposite side when direction is -1.
+    // Each frame the rig glides toward it, but never stands behind a static solid (a building,
+    // a wall) as seen from the bus: it is pulled in along the ray from the bus, in front of it.
     [[nodiscard]] Vec3 target_position() const;
+    // The point on the bus that the rig is kept in sight of.
+    [[nodiscard]] Vec3 pivot() const;
     // Puts the rig at its target at once (a scene start, a teleported bus).
     void snap();
+    [[nodiscard]] const OperationTable& operations() const override;
 
     bool placed_ = false;  // the rig has been put at its target once
 

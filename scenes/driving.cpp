@@ -11,6 +11,7 @@
 #include "platform/render.h"
 #include "platform/vehicle.h"
 #include "scenes/bus_rescue.h"
+#include "scenes/buses.h"
 #include "scenes/driving_extras.h"
 #include "scenes/interface.h"
 #include "world/LightBehaviorAuto.h"
@@ -63,10 +64,21 @@ cb::Object& build_chase_camera(cb::World& w, cb::Object* bus_controls) {
     rig.set_position({0, 20, -40});
     auto& chase = rig.add<cb::VehicleCamera>();
     chase.BusControls = bus_controls;
+    // High and well back, looking at the road ahead of the bus: the road shows over even the
+    // double decker's roof.
+    chase.distance = 16;
+    chase.height = 7.5f;
+    chase.lookHeight = 2.0f;
+    chase.lookAhead = 9;
+    chase.driverSeat = {-0.7f, 2.3f, kBusSize.z * 0.5f - 0.9f};
     cb::Object& view = w.create("CameraView", &rig);
     auto& camera = view.add<cb::Camera>();
     camera.field_of_view = 60;
     camera.far_plane = 800;
+    // The camera button, beside the driving controls (hidden with them while boarding).
+    if (bus_controls)
+        ui::button(w, "CameraBtn", bus_controls, {{-560, 60}, {110, 64}}, "CAM", {0.15f, 0.18f, 0.22f, 0.8f})
+            .bind(chase, "cycle_view");
     return rig;
 }
 

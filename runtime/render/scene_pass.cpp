@@ -50,6 +50,9 @@ constexpr float kShadowDarkness = 0.42f;
 constexpr float kLargestCaster = 20;
 constexpr float kShadowReach = 160;
 constexpr float kLowestSun = 0.2f;
+// A small part (a car, a figure, a prop: its bounding sphere smaller than this) that comes
+// within the near plane of the eye is not drawn, rather than cut open by it.
+constexpr float kHiddenWhenNear = 6;
 
 unsigned compile(GLenum kind, const std::string& defines, const char* body) {
     const std::string header = kShaderHeader + defines;
@@ -444,6 +447,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         std::vector<Part>& list = see_through ? blended : opaque;
         for (Part& p : parts) {
             p.takes_shadow = !r->cast_shadows;
+            if (p.radius < kHiddenWhenNear && glm::length(p.center - eye_position) < p.radius + near_plane) continue;
             if (frustum.may_see(p.center, p.radius)) list.push_back(p);
             if (!shadowed || see_through || !r->cast_shadows || p.radius >= kLargestCaster ||
                 glm::length(p.center - eye_position) > kShadowReach)

@@ -1,3 +1,4 @@
+#include "platform/physics.h"
 #include "platform/ui.h"
 #include "runtime/vehicle/vehicle_fixture.h"
 
@@ -369,6 +370,77 @@ TEST_F(Camera, TheBoardingViewSwingsRoundToTheFront) {
     cam.direction = 1;
     cam.snap();
     EXPECT_LT(bus_object->inverse_transform_point(rig.position()).z, -cam.distance + 0.1f);
+}
+
+// A building between the bus and where the chase view would stand pulls the view in along the
+// ray from the bus, in front of the wall, and the view glides back out once the way is clear.
+TEST_F(Camera, StaysInFrontOfAWallBehindTheBus) {
+    Object& rig = world.create("VehicleCamera");
+    auto& cam = rig.add<VehicleCamera>();
+    cam.playerCar = bus_object;
+    const Vec3 b = bus_object->position();
+    Object& wall = world.create("Wall");
+    wall.set_position(b + Vec3{0, 5, -8});  // the bus faces +Z; the view stands 14 m behind
+    wall.add<BoxCollider>().size = {30, 10, 1};
+    frames(2);
+    EXPECT_GT(rig.position().z, b.z - 7.5f) << "in front of the wall's face at z - 7.5";
+    EXPECT_LT(rig.position().z, b.z - 2) << "still behind the bus";
+    wall.set_active(false);
+    seconds(3);
+    EXPECT_LT(distance(rig.position(), cam.target_position()), 0.1f);
+}
+
+// A trigger volume or a moving body on the way (a stop marker, a traffic car) does not pull the
+// view in.
+TEST_F(Camera, LooksThroughTriggersAndBodies) {
+    Object& rig = world.create("VehicleCamera");
+    auto& cam = rig.add<VehicleCamera>();
+    cam.playerCar = bus_object;
+    const Vec3 b = bus_object->position();
+    Object& marker = world.create("Marker");
+    marker.set_position(b + Vec3{0, 4, -8});
+    auto& volume = marker.add<BoxCollider>();
+    volume.size = {30, 10, 1};
+    volume.trigger = true;
+    Object& car = world.create("Car");
+    car.set_position(b + Vec3{0, 4, -10});
+    car.add<Rigidbody>().kinematic = true;
+    car.add<BoxCollider>().size = {30, 10, 1};
+    frames(2);
+    EXPECT_LT(distance(rig.position(), cam.target_position()), 0.01f);
+}
+
+// The camera button: chase, far (farther and higher), the driver's seat (looking along the bus),
+// and round again; the boarding orbit swings round the bus even with the driver's seat chosen.
+TEST_F(Camera, TheCameraButtonCyclesItsViews) {
+    Object& rig = world.create("VehicleCamera");
+    auto& cam = rig.add<VehicleCamera>();
+    cam.playerCar = bus_object;
+    frames(1);
+    auto behind = [&] { return -bus_object->inverse_transform_point(rig.position()).z; };
+    EXPECT_NEAR(behind(), cam.distance, 0.05f);
+    ASSERT_TRUE(cam.call("cycle_view"));
+    frames(1);
+    EXPECT_EQ(cam.view, VehicleCamera::View::far);
+    EXPECT_NEAR(behind(), cam.distance * cam.farScale, 0.05f);
+    ASSERT_TRUE(cam.call("cycle_view"));
+    frames(1);
+    EXPECT_TRUE(cam.in_driver_seat());
+    EXPECT_LT(distance(bus_object->inverse_transform_point(rig.position()), cam.driverSeat), 0.01f);
+    EXPECT_GT(dot(rig.forward(), bus_object->forward()), 0.99f);
+    cam.orbitX = 220;  // what CameraON sets
+    cam.orbitY = -15;
+    cam.direction = -1;
+    frames(1);
+    EXPECT_FALSE(cam.in_driver_seat());
+    EXPECT_GT(bus_object->inverse_transform_point(rig.position()).z, 5) << "the boarding view, ahead of the bus";
+    cam.orbitX = 180;
+    cam.orbitY = 0;
+    cam.direction = 1;
+    ASSERT_TRUE(cam.call("cycle_view"));
+    frames(1);
+    EXPECT_EQ(cam.view, VehicleCamera::View::chase);
+    EXPECT_NEAR(behind(), cam.distance, 0.05f);
 }
 
 TEST_F(Camera, FindsTheBusByItsTagWhenNotGivenOne) {
