@@ -75,10 +75,6 @@ cb::Object& build_chase_camera(cb::World& w, cb::Object* bus_controls) {
     auto& camera = view.add<cb::Camera>();
     camera.field_of_view = 60;
     camera.far_plane = 800;
-    // The camera button, beside the driving controls (hidden with them while boarding).
-    if (bus_controls)
-        ui::button(w, "CameraBtn", bus_controls, {{-560, 60}, {110, 64}}, "CAM", {0.15f, 0.18f, 0.22f, 0.8f})
-            .bind(chase, "cycle_view");
     return rig;
 }
 

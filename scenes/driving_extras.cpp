@@ -12,12 +12,7 @@ const cb::OperationTable& horn::operations() const {
 }
 
 void camera_views::Next() {
-    cb::VehicleCamera* rig = cb::VehicleCamera::instance.get();
-    if (!rig || views.empty()) return;
-    current = (current + 1) % static_cast<int>(views.size());
-    const View& v = views[static_cast<std::size_t>(current)];
-    rig->distance = v.distance;
-    rig->height = v.height;
+    if (cb::VehicleCamera* rig = cb::VehicleCamera::instance.get()) rig->cycle_view();
 }
 
 const cb::OperationTable& camera_views::operations() const {

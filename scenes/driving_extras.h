@@ -2,8 +2,6 @@
 // camera's views, and the beep a bus sounds while it reverses.
 #pragma once
 
-#include <vector>
-
 #include "platform/audio.h"
 #include "platform/core.h"
 #include "platform/vehicle.h"
@@ -22,17 +20,10 @@ public:
 };
 
 // Steps the chase camera (VehicleCamera::instance) through its views: behind, far and high, and
-// close behind. The first view is the rig's own setting.
+// the driver's seat (VehicleCamera::cycle_view).
 class camera_views : public cb::Component {
     CB_COMPONENT(camera_views)
 public:
-    struct View {
-        float distance;  // metres behind the bus
-        float height;    // metres above it
-    };
-    std::vector<View> views{{14, 4.5f}, {24, 9}, {8, 3}};
-    int current = 0;
-
     void Next();
 
     [[nodiscard]] const cb::OperationTable& operations() const override;

@@ -530,13 +530,12 @@ TEST_F(MissionScene, TheHudShowsSpeedGearFuelAndEachPenaltyAsItHappens) {
     ASSERT_TRUE(h.click("HornBtn"));
     EXPECT_EQ(horn->play_count(), honks + 2);
     const cb::VehicleCamera& rig = *cb::VehicleCamera::instance;
-    const float chase = rig.distance;
     ASSERT_TRUE(h.click("CameraBtn"));
-    EXPECT_GT(rig.distance, chase) << "far and high";
+    EXPECT_EQ(rig.view, cb::VehicleCamera::View::far) << "far and high";
     ASSERT_TRUE(h.click("CameraBtn"));
-    EXPECT_LT(rig.distance, chase) << "close behind";
+    EXPECT_TRUE(rig.in_driver_seat());
     ASSERT_TRUE(h.click("CameraBtn"));
-    EXPECT_EQ(rig.distance, chase) << "back to the chase view";
+    EXPECT_EQ(rig.view, cb::VehicleCamera::View::chase) << "back to the chase view";
     EXPECT_EQ(text("SpeedText"), "0 KM/H");
     EXPECT_EQ(text("GearText"), "D");
     EXPECT_EQ(text("FuelLitres"), "20.0 / 40 L");
