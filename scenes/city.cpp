@@ -88,20 +88,35 @@ City build_city(cb::World& w, const CityPlan& plan) {
     auto& walk = ground.add<cb::NavSurface>();
     walk.size = {width, 1, depth};
 
-    // Road surfaces, drawn only.
-    const cb::Color asphalt{0.18f, 0.18f, 0.2f, 1};
+    // Road surfaces, drawn only: each grid line one long strip with its lane lines (a pattern 6 m
+    // long, repeated), the roads along X turned a quarter so that their lines run along them, and
+    // over every junction a patch with its zebra crossings and stop lines.
+    const cb::Color asphalt{0.72f, 0.72f, 0.74f, 1};  // times the pattern, which carries the lines
+    constexpr float kRoadPattern = 6;                 // metres of road the pattern shows
+    auto road = [&](Vec3 middle, float length, float yaw) {
+        cb::Object& o = box(w, root, "Road", middle, {plan.road_width, 0.02f, length}, asphalt);
+        o.set_euler_angles({0, yaw, 0});
+        cb::Material& m = o.get<cb::MeshRenderer>()->material;
+        m.main_texture = "road";
+        m.texture_scale = {1, length / kRoadPattern};
+    };
     for (int c = 0; c <= plan.columns; ++c) {
         const Vec3 a = city.junction(c, 0);
         const float len = static_cast<float>(plan.rows) * plan.block + plan.road_width;
-        box(w, root, "Road", a + Vec3{0, 0.01f, len * 0.5f - plan.road_width * 0.5f}, {plan.road_width, 0.02f, len},
-            asphalt);
+        road(a + Vec3{0, 0.01f, len * 0.5f - plan.road_width * 0.5f}, len, 0);
     }
     for (int r = 0; r <= plan.rows; ++r) {
         const Vec3 a = city.junction(0, r);
         const float len = static_cast<float>(plan.columns) * plan.block + plan.road_width;
-        box(w, root, "Road", a + Vec3{len * 0.5f - plan.road_width * 0.5f, 0.01f, 0}, {len, 0.02f, plan.road_width},
-            asphalt);
+        road(a + Vec3{len * 0.5f - plan.road_width * 0.5f, 0.01f, 0}, len, 90);
     }
+    constexpr float kJunctionPatch = 16;  // metres square, as its pattern is drawn
+    for (int c = 0; c <= plan.columns; ++c)
+        for (int r = 0; r <= plan.rows; ++r) {
+            cb::Object& patch = box(w, root, "Junction", city.junction(c, r) + Vec3{0, 0.0125f, 0},
+                                    {kJunctionPatch, 0.025f, kJunctionPatch}, asphalt);
+            patch.get<cb::MeshRenderer>()->material.main_texture = "junction";
+        }
 
     // A building in every block, standing back from the kerb by the pavement, which is drawn
     // only: the wheels and the walkers share the ground under it.

@@ -33,11 +33,36 @@ struct Rgb {
 Rgb pattern_pixel(std::string_view lower, int x, int y) {
     const float n = grain(x, y);
     const int s = kPatternSize;
+    const float tar = 0.26f + 0.06f * n;
+    const Rgb asphalt{tar, tar, tar * 1.04f};
+    const Rgb paint{0.93f, 0.93f, 0.88f};
+    if (has_word(lower, {"junction", "crossing"})) {
+        // A junction 16 m square (8 pixels a metre): the four arms' zebra crossings from 5 m to
+        // 7.5 m out, 0.5 m stripes a metre apart across the 10 m road, and a stop line at each
+        // arm's outer edge across the lane that comes in (traffic keeps to the right).
+        const int c = s / 2, road = 40, zebra_in = 40, zebra_out = 60;
+        auto crossing = [&](int out, int across) {
+            return out >= zebra_in && out < zebra_out && std::abs(across - c) < road &&
+                   ((across - c + road) / 4) % 2 == 0;
+        };
+        auto stop = [&](int out, bool incoming) { return out >= zebra_out + 1 && out < zebra_out + 4 && incoming; };
+        const int up = y - c, right = x - c;
+        if (crossing(up, x) || crossing(-up, x) || crossing(right, y) || crossing(-right, y)) return paint;
+        if (stop(up, x < c) || stop(-up, x > c) || stop(right, y > c) || stop(-right, y < c)) return paint;
+        return asphalt;
+    }
     if (has_word(lower, {"road", "asphalt", "street"})) {
-        const bool stripe = std::abs(x - s / 2) < 3 && (y % 64) < 36;  // the dashed centre line
-        if (stripe) return {0.95f, 0.95f, 0.9f};
-        const float g = 0.28f + 0.08f * n;
-        return {g, g, g * 1.05f};
+        // 10 m of road across (12.8 pixels a metre), 6 m along: solid edge lines 0.3 m in from
+        // each side and the dashed centre line, 3 m painted and 3 m clear.
+        const bool edge = (x >= 4 && x < 6) || (x >= s - 6 && x < s - 4);
+        const bool centre = std::abs(2 * x + 1 - s) < 3 && y < s / 2;
+        return edge || centre ? paint : asphalt;
+    }
+    if (has_word(lower, {"stripes", "advert", "poster"})) {
+        // Bright bands across the diagonal.
+        constexpr std::array<Rgb, 4> bands{
+            {{0.95f, 0.35f, 0.25f}, {0.98f, 0.8f, 0.2f}, {0.25f, 0.7f, 0.9f}, {0.95f, 0.95f, 0.92f}}};
+        return bands[static_cast<std::size_t>(((x + y) / 16) % 4)];
     }
     if (has_word(lower, {"grass"})) return {0.25f + 0.1f * n, 0.55f + 0.15f * n, 0.2f + 0.05f * n};
     if (has_word(lower, {"water"})) {

@@ -2,9 +2,11 @@
 // and the render targets that cameras with a target texture draw into (the minimap).
 //
 // The project ships no picture files: a material's named texture is a pattern drawn in code and
-// chosen by words in its name ("road"/"asphalt"/"street", "grass", "water", "arrow"/"route"/
-// "flow", "brick"/"wall"/"building"; anything else a checker), so that texture offsets visibly
-// scroll. Colours multiply the pattern.
+// chosen by words in its name ("junction"/"crossing": zebra crossings and stop lines round a 16 m
+// square; "road"/"asphalt"/"street": 10 m across and 6 m along, with edge lines and a dashed
+// centre line; "stripes"/"advert"/"poster", "grass", "water", "arrow"/"route"/"flow",
+// "brick"/"wall"/"building"; anything else a checker), so that texture offsets visibly scroll.
+// Colours multiply the pattern.
 #pragma once
 
 #include <cstdint>
