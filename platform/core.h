@@ -70,7 +70,8 @@ public:
         : ptr_(other.weak()) {}  // NOLINT: upcast, like a pointer
 
     Ref(const Ref& other) : ptr_(other.ptr_) { register_fixup(); }
-    Ref& operator=(const Ref& other) {
+    // Self-assignment is harmless: a weak_ptr assigned to itself stays the same.
+    Ref& operator=(const Ref& other) {  // NOLINT(bugprone-unhandled-self-assignment)
         ptr_ = other.ptr_;
         return *this;
     }
@@ -255,7 +256,9 @@ class Component : public std::enable_shared_from_this<Component> {
 public:
     Component() = default;
     // Copies carry the fields of the derived type and the enabled flag; never the engine's state.
-    Component(const Component& other) : std::enable_shared_from_this<Component>(), enabled_(other.enabled_) {}
+    // The copy is a new owner's object, so its shared-from-this state starts afresh.
+    Component(const Component& other)  // NOLINT(bugprone-copy-constructor-init)
+        : std::enable_shared_from_this<Component>(), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 

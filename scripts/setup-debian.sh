@@ -2,7 +2,7 @@
 # Installs every Debian 12 package the build, the tests and the playable build need.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git clang-format clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git clang-format clang-tidy clang libclang-rt-14-dev
   libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libstb-dev libcli11-dev libglm-dev
   libpng-dev libjpeg62-turbo-dev
   libbullet-dev librecast-dev libtweeny-dev

@@ -17,6 +17,9 @@ for preset in ${CITYBUS_PRESETS:-dev release sanitize tsan}; do
   cmake --preset "$preset" -DCITYBUS_WERROR="$werror"
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  # clang-tidy over the whole tree costs about 15 CPU-minutes, so the test command checks the
+  # sources the last commit changed; scripts/tidy.sh build --all checks them all.
+  if [ "$preset" = dev ]; then CITYBUS_JOBS=$jobs ./scripts/tidy.sh build; fi
 done
 CITYBUS_JOBS=$jobs ./scripts/fuzz.sh --replay
 # The browser build needs Debian's source packages of its libraries; where the machine cannot

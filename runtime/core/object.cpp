@@ -1,6 +1,7 @@
 // Scene objects: activation, hierarchy and transform.
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "runtime/core/world_state.h"
 
@@ -76,9 +77,10 @@ Vec3 Object::inverse_transform_point(Vec3 world_point) const {
 
 void Object::attach(std::shared_ptr<Component> c) {
     c->object_ = this;
-    components_.push_back(c);
+    Component& attached = *c;
+    components_.push_back(std::move(c));
     ++world_->state().structure_version;
-    world_->state().component_attached(*c);
+    world_->state().component_attached(attached);
 }
 
 std::vector<Component*> Object::components_in_tree(bool include_inactive) const {

@@ -338,7 +338,8 @@ namespace {
 template <class F>
 void deliver(Object& receiver, F&& f) {
     if (!receiver.active_in_hierarchy()) return;
-    const auto comps = receiver.components();  // a call may add or remove components
+    // A copy: a call may add or remove components.
+    const auto comps = receiver.components();  // NOLINT(performance-unnecessary-copy-initialization)
     for (const auto& c : comps)
         if (c->active_and_enabled()) f(*c);
 }
