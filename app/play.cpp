@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/screenshots.h"
 #include "app/sim.h"
 #include "runtime/ads/test_ad_networks.h"
 #include "runtime/audio/audio_output.h"
@@ -55,6 +56,26 @@ private:
     Uint64 last_;
     Uint64 start_;
 };
+
+// The screenshot key: the frame just drawn, saved in the user's pictures directory.
+void save_screenshot(cb::render::Window& window, cb::Log& log) {
+    const auto dir = pictures_dir([](const std::string& name) {
+        const char* value = getenv(name.c_str());
+        return std::string(value ? value : "");
+    });
+    if (!dir) {
+        log.warning("no pictures directory for the screenshot (no HOME)");
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    const std::filesystem::path path = screenshot_path(*dir, time(nullptr));
+    std::string error;
+    if (cb::render::save_png(window.read_pixels(), path, error))
+        log.info("screenshot saved to " + path.string());
+    else
+        log.warning("screenshot not saved: " + error);
+}
 
 std::unique_ptr<cb::render::Window> open_window(const PlayOptions& o, std::ostream& err) {
     const cb::render::WindowOptions wo{.title = "citybus",
@@ -268,6 +289,7 @@ int run_play(const PlayOptions& options, std::ostream& err) {
                           scene_on_screen.c_str(), seconds_since_process_start() * 1000);
             err << line;
         }
+        if (screen.take_screenshot_request()) save_screenshot(*window, engine->log());
         if (options.screenshot && world.real_clock_us() >= after_us) {
             std::string error;
             if (!cb::render::save_png(window->read_pixels(), *options.screenshot, error)) {

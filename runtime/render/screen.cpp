@@ -129,6 +129,10 @@ bool Screen::handle(World& world, const SDL_Event& event) {
         case SDL_KEYUP: {
             const bool down = event.type == SDL_KEYDOWN;
             const SDL_Scancode code = event.key.keysym.scancode;
+            if (down && code == SDL_SCANCODE_F12 && !event.key.repeat) {
+                screenshot_requested_ = true;
+                return true;
+            }
             if (down && code == SDL_SCANCODE_F11 && !event.key.repeat) {
                 window_.set_fullscreen(!window_.fullscreen());
                 return true;

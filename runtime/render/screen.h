@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core.h"
 #include "platform/log.h"
@@ -76,6 +77,9 @@ public:
     // does (Touchscreen::press_button).
     PressResult click(World& world, std::string_view name);
 
+    // Whether the screenshot key (F12) was pressed since the last call.
+    [[nodiscard]] bool take_screenshot_request() { return std::exchange(screenshot_requested_, false); }
+
     [[nodiscard]] Canvas canvas() const { return Canvas(window_.size()); }
     [[nodiscard]] Window& window() const { return window_; }
 
@@ -84,6 +88,7 @@ private:
     Window& window_;
     Log& log_;
     std::unique_ptr<Parts> parts_;
+    bool screenshot_requested_ = false;
 };
 
 }  // namespace cb::render

@@ -154,6 +154,19 @@ TEST_F(RenderFixture, TwoFingersHoldThePedalAndTurnTheWheelTogether) {
     EXPECT_FALSE(input.pointer_held());
 }
 
+// F12 asks for a screenshot once, and is no key of the game's.
+TEST_F(RenderFixture, TheScreenshotKeyAsksForOnePicture) {
+    EXPECT_FALSE(screen->take_screenshot_request());
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_F12;
+    EXPECT_TRUE(screen->handle(world, e));
+    e.key.repeat = 1;
+    EXPECT_TRUE(screen->handle(world, e));
+    EXPECT_TRUE(screen->take_screenshot_request());
+    EXPECT_FALSE(screen->take_screenshot_request()) << "a held key is one picture";
+}
+
 // The mouse events SDL makes of a finger are not a second press.
 TEST_F(PointerFixture, TheMouseEventsMadeOfAFingerAreNotASecondPress) {
     screen->handle(world, finger(SDL_FINGERDOWN, 5, {640, 360}));
