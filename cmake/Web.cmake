@@ -29,7 +29,7 @@ function(citybus_web_third_party target)
   target_compile_options(${target} PRIVATE -O2 -w)
 endfunction()
 
-# Bullet, single precision as Debian's libbullet-dev, from its three unity sources.
+# Bullet, single precision as Debian's libbullet-dev, from the three sources that each gather one of its libraries.
 set(bullet_src ${CITYBUS_WEB_SOURCES}/bullet/src)
 add_library(citybus_bullet STATIC ${bullet_src}/btLinearMathAll.cpp ${bullet_src}/btBulletCollisionAll.cpp
                                   ${bullet_src}/btBulletDynamicsAll.cpp)

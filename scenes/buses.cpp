@@ -42,24 +42,24 @@ cb::MeshRenderer& part(cb::World& w, const char* name, cb::Object& parent, Vec3 
     return mesh;
 }
 
-void apply_spec(cb::VehicleController& vehicle, const BusSpec& spec) {
+void apply_traits(cb::VehicleController& vehicle, const BusTraits& traits) {
     // Geared so that the engine runs out of breath at the top speed in top gear: the torque
     // curve gives out a little above maxEngineRPM.
-    const float top_ms = spec.top_speed / 3.6f;
+    const float top_ms = traits.top_speed / 3.6f;
     const float governed_rpm = vehicle.maxEngineRPM * 1.04f;
     const float wheel_turns = top_ms / (2 * std::numbers::pi_v<float> * vehicle.wheelRadius);
     vehicle.finalDrive = governed_rpm / 60 / (wheel_turns * vehicle.gearRatios.back());
-    vehicle.drivetrainGain = kBasePull * spec.pull * (spec.mass / 11000) / vehicle.finalDrive;
-    vehicle.maxspeed = spec.top_speed;
-    vehicle.mass = spec.mass;
-    vehicle.tyreGrip = spec.grip;
-    vehicle.fuelTankCapacity = spec.tank;
-    vehicle.fuelConsumptionRate = spec.burn;
+    vehicle.drivetrainGain = kBasePull * traits.pull * (traits.mass / 11000) / vehicle.finalDrive;
+    vehicle.maxspeed = traits.top_speed;
+    vehicle.mass = traits.mass;
+    vehicle.tyreGrip = traits.grip;
+    vehicle.fuelTankCapacity = traits.tank;
+    vehicle.fuelConsumptionRate = traits.burn;
     // A bus, not a car: it leans in bends and on its springs, brakes at about 0.4 g rather than
     // 0.55, and turns tightly enough to take the city's right-angle corners from the kerb lane.
     vehicle.rollInfluence = 0.3f;
     vehicle.suspensionStiffness = 30;
-    vehicle.brakeTorque = 22000 * spec.mass / 11000;
+    vehicle.brakeTorque = 22000 * traits.mass / 11000;
     vehicle.maxSteerAngle = 42;
 }
 
@@ -86,15 +86,15 @@ void add_bus_look(cb::World& w, cb::Object& root, const BusModel& model) {
         }
 }
 
-std::string bus_sheet(const BusSpec& spec) {
+std::string bus_sheet(const BusTraits& traits) {
     char grip[16];
-    std::snprintf(grip, sizeof grip, "%.2f", static_cast<double>(spec.grip));
-    return "TOP " + std::to_string(static_cast<int>(spec.top_speed)) + " KM/H   PULL " +
-           std::to_string(static_cast<int>(spec.pull * 100 + 0.5f)) + "%   GRIP " + grip + "   TANK " +
-           std::to_string(static_cast<int>(spec.tank)) + " L   " + std::to_string(spec.seats) + " SEATS";
+    std::snprintf(grip, sizeof grip, "%.2f", static_cast<double>(traits.grip));
+    return "TOP " + std::to_string(static_cast<int>(traits.top_speed)) + " KM/H   PULL " +
+           std::to_string(static_cast<int>(traits.pull * 100 + 0.5f)) + "%   GRIP " + grip + "   TANK " +
+           std::to_string(static_cast<int>(traits.tank)) + " L   " + std::to_string(traits.seats) + " SEATS";
 }
 
-cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& model, const BusSpec& spec,
+cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& model, const BusTraits& traits,
                                const BusWiring& wiring) {
     cb::Object& bus = w.create(std::move(name));
     bus.set_tag("Player");
@@ -103,9 +103,9 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     body.kinematic = wiring.mission;
     auto& vehicle = bus.add<cb::VehicleController>();
     vehicle.chassisSize = {kBusSize.x, model.roof, kBusSize.z};
-    apply_spec(vehicle, spec);
+    apply_traits(vehicle, traits);
     vehicle.fuelConsumption = wiring.mission;  // without a mission controller nothing reads the gauge
-    vehicle.fuelTank = wiring.mission ? spec.tank * kMissionFuelShare : spec.tank;
+    vehicle.fuelTank = wiring.mission ? traits.tank * kMissionFuelShare : traits.tank;
 
     cb::Object& hull = w.create("BusBody", &bus);
     hull.set_tag("Bus");

@@ -32,7 +32,7 @@ inline constexpr std::array<BusModel, 5> kBuses{{
 
 // How each bus drives, parallel to kBuses: the dearer ones are quicker, hold the road better and
 // carry more fuel, and burn more of it.
-struct BusSpec {
+struct BusTraits {
     float top_speed;  // km/h: the engine's governor in top gear (its gearing), and the speed cap
     float pull;       // drive force at the wheels in each gear, relative to the City Bus's
     float mass;       // kg
@@ -41,7 +41,7 @@ struct BusSpec {
     float burn;       // the fuel step's consumption rate: litres per second at 10,000 rpm
     int seats;
 };
-inline constexpr std::array<BusSpec, 5> kBusSpecs{{
+inline constexpr std::array<BusTraits, 5> kBusTraits{{
     {80, 1.00f, 11000, 1.10f, 40, 0.80f, 30},
     {85, 1.05f, 10000, 1.15f, 50, 0.85f, 40},
     {100, 1.20f, 12500, 1.20f, 70, 0.95f, 50},
@@ -53,7 +53,7 @@ inline constexpr std::array<BusSpec, 5> kBusSpecs{{
 inline constexpr float kMissionFuelShare = 0.5f;
 
 // One line of the garage: the bus's figures beside its price.
-[[nodiscard]] std::string bus_sheet(const BusSpec& spec);
+[[nodiscard]] std::string bus_sheet(const BusTraits& traits);
 
 // The bus's outline, shared by the model and the drivable bus: origin on the ground under its
 // middle, +Z ahead.
@@ -74,9 +74,9 @@ struct BusWiring {
 // its rigid body and vehicle controller, the "Bus" tagged body collider, the driver, the door and
 // the nitro exhaust; in the mission also the door trigger that swallows boarding passengers, the
 // boarding target and the collision watcher, and half a tank that burns (the mission's one
-// arrival detector rides whichever bus is driven: see the mission scene). `spec` sets its engine, gearing, weight, grip
-// and tank.
-cb::Object& build_drivable_bus(cb::World& world, std::string name, const BusModel& model, const BusSpec& spec,
+// arrival detector rides whichever bus is driven: see the mission scene). `traits` sets its engine, gearing, weight,
+// grip and tank.
+cb::Object& build_drivable_bus(cb::World& world, std::string name, const BusModel& model, const BusTraits& traits,
                                const BusWiring& wiring);
 
 }  // namespace citybus::scenes

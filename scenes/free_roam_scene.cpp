@@ -96,7 +96,7 @@ void build_free_roam(cb::World& w) {
     const City city = build_city(w);
     for (std::size_t i = 0; i < kBuses.size(); ++i) {
         BusWiring wiring;  // no mission: no fuel burn, no stop markers, no collision watcher
-        controller.cars.emplace_back(&build_drivable_bus(w, kBuses[i].title, kBuses[i], kBusSpecs[i], wiring));
+        controller.cars.emplace_back(&build_drivable_bus(w, kBuses[i].title, kBuses[i], kBusTraits[i], wiring));
     }
     cb::Object& poses = w.create("StartPoses");
     for (std::size_t i = 0; i < kStarts.size(); ++i) {

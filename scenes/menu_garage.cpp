@@ -82,8 +82,8 @@ cb::Object& build_menu_garage(MenuBuild& b) {
     cb::Object& sheet_bar = ui::panel(w, "BusSheet", &garage, {{0, -180}, {860, 36}}, colour::bar, true);
     auto& sheet = sheet_bar.add<garage_sheet>();
     sheet.menu = &m;
-    sheet.text = &ui::text(w, "BusSheetText", &sheet_bar, {{0, 0}, {840, 32}}, bus_sheet(kBusSpecs[0]), 22);
-    for (const BusSpec& spec : kBusSpecs) sheet.sheets.push_back(bus_sheet(spec));
+    sheet.text = &ui::text(w, "BusSheetText", &sheet_bar, {{0, 0}, {840, 32}}, bus_sheet(kBusTraits[0]), 22);
+    for (const BusTraits& traits : kBusTraits) sheet.sheets.push_back(bus_sheet(traits));
 
     // The carousel opens on the first bus, which is always selectable.
     m.GunCounter = 0;

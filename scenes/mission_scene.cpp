@@ -102,7 +102,7 @@ GamePlayController& build_mission(cb::World& w, const MissionOptions& options) {
     wiring.mission = true;
     wiring.direction_target = &build_route_heading(w, guide);
     for (std::size_t i = 0; i < kBuses.size(); ++i)
-        mission.Buses.emplace_back(&build_drivable_bus(w, "Bus" + std::to_string(i), kBuses[i], kBusSpecs[i], wiring));
+        mission.Buses.emplace_back(&build_drivable_bus(w, "Bus" + std::to_string(i), kBuses[i], kBusTraits[i], wiring));
     build_arrival_sensor(w, mission, hud);
 
     build_mission_points(w, city, mission, options.layout ? *options.layout : mission_layout());

@@ -21,7 +21,7 @@ void build_sandbox(cb::World& w) {
     build_sun(w);
     const City city = build_city(w);
     for (std::size_t i = 0; i < kBuses.size(); ++i)
-        drive.buses.emplace_back(&build_drivable_bus(w, kBuses[i].title, kBuses[i], kBusSpecs[i], {}));
+        drive.buses.emplace_back(&build_drivable_bus(w, kBuses[i].title, kBuses[i], kBusTraits[i], {}));
     const KerbSpot start = city.kerb_spot(road_along_x(city.plan, 1, 2), 0.3f);
     cb::Object& pose = w.create("SandboxStart");
     pose.set_position(start.position);

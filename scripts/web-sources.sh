@@ -18,21 +18,21 @@ source_of() {
 }
 wanted=()
 for dev in libbullet-dev librecast-dev libimgui-dev; do
-  spec=$(source_of "$dev")
-  name=${spec%%=*}
-  version=${spec#*=}
-  if [ ! -f "$dir/$name.ready" ] || [ "$(cat "$dir/$name.ready")" != "$version" ]; then wanted+=("$spec"); fi
+  pkg=$(source_of "$dev")
+  name=${pkg%%=*}
+  version=${pkg#*=}
+  if [ ! -f "$dir/$name.ready" ] || [ "$(cat "$dir/$name.ready")" != "$version" ]; then wanted+=("$pkg"); fi
 done
 [ ${#wanted[@]} -eq 0 ] && exit 0
 apt-get "${apt_opts[@]}" update -qq
 missing=()
-for spec in "${wanted[@]}"; do
-  name=${spec%%=*}
-  version=${spec#*=}
+for pkg in "${wanted[@]}"; do
+  name=${pkg%%=*}
+  version=${pkg#*=}
   rm -rf "${dir:?}/$name" "$dir/$name.ready"
   work=$(mktemp -d "$dir/fetch.XXXXXX")
-  if ! (cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only "$spec" 2>"$work/errors"); then
-    echo "web-sources.sh: cannot fetch the Debian source package $spec:" >&2
+  if ! (cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only "$pkg" 2>"$work/errors"); then
+    echo "web-sources.sh: cannot fetch the Debian source package $pkg:" >&2
     grep '^E:' "$work/errors" | head -2 >&2 || true
     missing+=("$name")
     rm -rf "$work"

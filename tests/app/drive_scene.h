@@ -55,7 +55,7 @@ inline void register_drive_scene(cb::World& world, DriveScene scene) {
     world.register_scene("DriveTest", [scene](cb::World& w) {
         const citybus::scenes::City city = citybus::scenes::build_city(w);
         cb::Object& bus = citybus::scenes::build_drivable_bus(w, "Bus", citybus::scenes::kBuses[0],
-                                                              citybus::scenes::kBusSpecs[0], {});
+                                                              citybus::scenes::kBusTraits[0], {});
         const citybus::scenes::KerbSpot start = kerb(city, scene.bus);
         bus.set_position(start.position);
         bus.set_euler_angles({0, start.heading, 0});

@@ -222,7 +222,7 @@ TEST_F(MainMenuScene, TheArrowsWalkThroughTheFiveBusesWithTheirPricesAndBack) {
         for (std::size_t j = 0; j < kBuses.size(); ++j) EXPECT_EQ(shown(kBuses[j].ownership_key), i == j) << j;
         EXPECT_EQ(object(kBuses[i].ownership_key).child(1)->get<cb::Text>()->text, kBuses[i].price);
         EXPECT_EQ(object("BusSheetText").get<cb::Text>()->text,
-                  citybus::scenes::bus_sheet(citybus::scenes::kBusSpecs[i]))
+                  citybus::scenes::bus_sheet(citybus::scenes::kBusTraits[i]))
             << "the figures follow the bus on show";
         EXPECT_TRUE(shown("Lock"));
         EXPECT_TRUE(shown("Buybtn"));

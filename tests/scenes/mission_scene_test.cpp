@@ -144,11 +144,11 @@ TEST_F(MissionScene, EachLevelShowsItsPointsAndTheStoredBusAtItsStart) {
                 0.5f);
             EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
             EXPECT_TRUE(vehicle().fuelConsumption);
-            const auto& spec = citybus::scenes::kBusSpecs[static_cast<std::size_t>(b)];
-            EXPECT_FLOAT_EQ(vehicle().fuelTankCapacity, spec.tank);
-            EXPECT_NEAR(vehicle().fuelTank, spec.tank * citybus::scenes::kMissionFuelShare, 0.1f);
-            EXPECT_FLOAT_EQ(vehicle().maxspeed, spec.top_speed);
-            EXPECT_FLOAT_EQ(vehicle().tyreGrip, spec.grip);
+            const auto& traits = citybus::scenes::kBusTraits[static_cast<std::size_t>(b)];
+            EXPECT_FLOAT_EQ(vehicle().fuelTankCapacity, traits.tank);
+            EXPECT_NEAR(vehicle().fuelTank, traits.tank * citybus::scenes::kMissionFuelShare, 0.1f);
+            EXPECT_FLOAT_EQ(vehicle().maxspeed, traits.top_speed);
+            EXPECT_FLOAT_EQ(vehicle().tyreGrip, traits.grip);
             EXPECT_EQ(w.find("TrafficSpawner")->parent(), &bus());
 
             for (std::size_t i = 0; i < m.Levels.size(); ++i)
