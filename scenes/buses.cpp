@@ -1,5 +1,6 @@
 #include "scenes/buses.h"
 
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 
@@ -90,7 +91,7 @@ std::string bus_sheet(const BusTraits& traits) {
     char grip[16];
     std::snprintf(grip, sizeof grip, "%.2f", static_cast<double>(traits.grip));
     return "TOP " + std::to_string(static_cast<int>(traits.top_speed)) + " KM/H   PULL " +
-           std::to_string(static_cast<int>(traits.pull * 100 + 0.5f)) + "%   GRIP " + grip + "   TANK " +
+           std::to_string(std::lround(traits.pull * 100)) + "%   GRIP " + grip + "   TANK " +
            std::to_string(static_cast<int>(traits.tank)) + " L   " + std::to_string(traits.seats) + " SEATS";
 }
 

@@ -29,6 +29,6 @@ fi
 [ "${#files[@]}" -gt 0 ] && [ -n "${files[0]}" ] || { echo "tidy: nothing to check"; exit 0; }
 echo "tidy: ${#files[@]} file(s)"
 status=0
-out=$(printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' 2>&1) || status=$?
+out=$(printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option 2>&1) || status=$?
 printf '%s\n' "$out" | grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?(generated|treated as errors)|^Suppressed|^Use -header-filter|^Use -system-headers|^$' || true
 exit "$status"
