@@ -251,15 +251,9 @@ struct MissionFlowTest : ::testing::Test {
             body->set_angular_velocity({});
         }
     }
-    // Runs frames until `done` holds or `limit` seconds have passed; false on the limit.
     template <class F>
     bool run_until(F done, double limit) {
-        const double end = w.game_clock() + limit;
-        while (!done()) {
-            if (w.game_clock() > end) return false;
-            h.frames(1);
-        }
-        return true;
+        return h.run_until(done, limit);
     }
     int boarded_figures() const {
         int n = 0;

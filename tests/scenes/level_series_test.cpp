@@ -62,12 +62,7 @@ struct LevelSeries : ::testing::Test {
     }
     template <class F>
     bool run_until(F done, double limit) {
-        const double end = w.game_clock() + limit;
-        while (!done()) {
-            if (w.game_clock() > end) return false;
-            h.frames(1);
-        }
-        return true;
+        return h.run_until(done, limit);
     }
     // Plays the level from its pick-up to the result, the clock showing `seconds` at the win.
     void play_to_result(int seconds) {

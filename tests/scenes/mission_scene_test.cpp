@@ -89,12 +89,7 @@ struct MissionScene : ::testing::Test {
     }
     template <class F>
     bool run_until(F done, double limit) {
-        const double end = w.game_clock() + limit;
-        while (!done()) {
-            if (w.game_clock() > end) return false;
-            h.frames(1);
-        }
-        return true;
+        return h.run_until(done, limit);
     }
     // The nearest traffic lane to `p`, and its driving direction there.
     struct NearestLane {

@@ -64,6 +64,16 @@ public:
     [[nodiscard]] const std::filesystem::path& data_dir() const { return dir_->path(); }
 
     void frames(int n) { engine_->frames(n); }
+    // Runs frames until `done` holds or `limit` seconds of game time have passed; false on the limit.
+    template <class F>
+    bool run_until(F done, double limit) {
+        const double end = world().game_clock() + limit;
+        while (!done()) {
+            if (world().game_clock() > end) return false;
+            frames(1);
+        }
+        return true;
+    }
     void seconds(double s);
     // Loads a registered scene and runs the frame that switches to it.
     void load(std::string_view scene);
