@@ -47,11 +47,11 @@ runtime::EngineOptions engine_options(const std::filesystem::path& dir, const Ha
 }
 }  // namespace
 
-Harness::Harness(HarnessOptions options)
+Harness::Harness(const HarnessOptions& options)
     : dir_(std::make_shared<ScratchDir>()),
       engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
 
-Harness::Harness(Harness& before_restart, HarnessOptions options) : dir_(before_restart.dir_) {
+Harness::Harness(Harness& before_restart, const HarnessOptions& options) : dir_(before_restart.dir_) {
     before_restart.engine_.reset();
     engine_ = std::make_unique<runtime::Engine>(engine_options(dir_->path(), options));
 }

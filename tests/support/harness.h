@@ -47,11 +47,11 @@ struct HarnessOptions {
 
 class Harness {
 public:
-    explicit Harness(HarnessOptions options = {});
+    explicit Harness(const HarnessOptions& options = {});
     // The game started again on the same data directory. The earlier engine ends first, as the
     // earlier copy of a restarted game has (one copy owns a data directory at a time); only
     // `before_restart`'s data directory is still of use afterwards.
-    Harness(Harness& before_restart, HarnessOptions options);
+    Harness(Harness& before_restart, const HarnessOptions& options);
 
     [[nodiscard]] World& world() { return engine_->world(); }
     [[nodiscard]] runtime::Engine& engine() { return *engine_; }
