@@ -12,7 +12,6 @@ cd "$(dirname "$0")/.."
 jobs=${CITYBUS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 werror=${CITYBUS_WERROR:-ON}
 ./scripts/check-format.sh
-export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 for preset in ${CITYBUS_PRESETS:-dev release sanitize tsan}; do
   echo "== $preset"
   cmake --preset "$preset" -DCITYBUS_WERROR="$werror"
