@@ -22,6 +22,8 @@ endforeach()
 include_directories(SYSTEM ${web_headers} /usr/include/stb)
 add_library(citybus_host_headers INTERFACE)
 add_library(nlohmann_json::nlohmann_json ALIAS citybus_host_headers)
+add_library(glm::glm ALIAS citybus_host_headers)
+add_library(citybus_tweeny ALIAS citybus_host_headers)
 
 # Third-party sources build without our warnings; -O2 whatever the build type, so that a Debug
 # web build still runs the physics at speed.
