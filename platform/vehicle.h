@@ -9,12 +9,27 @@
 
 namespace cb {
 
+namespace detail {
+struct VehicleBooks;
+}
+
 // What the driver asks of the bus this frame. Controls write it; the bus reads it each step.
 struct DriveInput {
     float throttle = 0;  // 0..1
     float brake = 0;     // 0..1
     float steer = 0;     // -1 (full left) .. 1 (full right)
     bool handbrake = false;
+};
+
+// What the vehicle system measures and keeps of a bus: its drivetrain's state and its speed.
+struct VehicleReadings {
+    float speed_kmh = 0;   // never negative
+    float signed_kmh = 0;  // negative in reverse
+    float engine_rpm = 0;
+    int gear = 1;  // -1 reverse, 0 neutral, 1..
+    bool engine_running = true;
+    float steer_angle = 0;  // degrees at the front wheels, now
+    float shift_timer = 0;  // seconds left of the gear change under way
 };
 
 // The bus: a raycast vehicle with an engine, automatic gears, steering and brakes.
@@ -90,26 +105,22 @@ public:
     DriveInput input;  // this frame's driving input
 
     // Readings kept by the vehicle system.
-    [[nodiscard]] float speed() const { return speed_kmh_; }          // km/h, never negative
-    [[nodiscard]] float signed_speed() const { return signed_kmh_; }  // km/h, negative in reverse
-    [[nodiscard]] float engineRPM() const { return engine_rpm_; }
-    [[nodiscard]] int current_gear() const { return gear_; }  // -1 reverse, 0 neutral, 1..
-    [[nodiscard]] bool engine_running() const { return engine_running_; }
-    [[nodiscard]] float steer_angle() const { return steer_angle_; }  // degrees, current
-
-    // State written by the vehicle system.
-    float speed_kmh_ = 0;
-    float signed_kmh_ = 0;
-    float engine_rpm_ = 0;
-    int gear_ = 1;
-    bool engine_running_ = true;
-    float steer_angle_ = 0;
-    float shift_timer_ = 0;  // seconds left of the gear change under way
-    bool warned_ = false;    // a missing Rigidbody was reported
+    [[nodiscard]] float speed() const { return readings_.speed_kmh; }          // km/h, never negative
+    [[nodiscard]] float signed_speed() const { return readings_.signed_kmh; }  // km/h, negative in reverse
+    [[nodiscard]] float engineRPM() const { return readings_.engine_rpm; }
+    [[nodiscard]] int current_gear() const { return readings_.gear; }  // -1 reverse, 0 neutral, 1..
+    [[nodiscard]] bool engine_running() const { return readings_.engine_running; }
+    [[nodiscard]] float steer_angle() const { return readings_.steer_angle; }  // degrees, current
+    [[nodiscard]] const VehicleReadings& readings() const { return readings_; }
 
 protected:
     void on_wake() override;
     void on_start() override;
+
+private:
+    friend struct detail::VehicleBooks;  // the vehicle system's access to what it measures
+    VehicleReadings readings_;
+    bool warned_ = false;  // a missing Rigidbody was reported
 };
 
 // The chase camera rig. Its first child is the camera view object.
@@ -156,11 +167,12 @@ public:
     void snap();
     [[nodiscard]] const OperationTable& operations() const override;
 
-    bool placed_ = false;  // the rig has been put at its target once
-
 protected:
     void on_wake() override;
     void on_frame() override;
+
+private:
+    bool placed_ = false;  // the rig has been put at its target once
 };
 
 // An on-screen driving control with a pressed state (touch buttons, pedals, the nitro button's
@@ -193,16 +205,18 @@ public:
     // While held, the angle follows the pointer round the wheel's centre on screen (from its
     // LayoutRect chain), clockwise to the right; without a LayoutRect, one degree per pixel of
     // horizontal drag. Released, it returns to 0 at returnSpeed (real time).
-    float last_pointer_angle_ = 0;  // degrees, where the pointer was at the last frame
-    std::int64_t pointer_ = 0;      // the pointer that holds it
-    Vec2 press_position_{};
-    float press_angle_ = 0;
 
 protected:
     void on_pointer_down(const PointerEvent& event) override;
     void on_pointer_up(const PointerEvent&) override { held = false; }
     void on_disable() override { held = false; }
     void on_frame() override;
+
+private:
+    float last_pointer_angle_ = 0;  // degrees, where the pointer was at the last frame
+    std::int64_t pointer_ = 0;      // the pointer that holds it
+    Vec2 press_position_{};
+    float press_angle_ = 0;
 };
 
 // A thumb stick: x steers, y drives (up) and brakes (down).
@@ -215,14 +229,16 @@ public:
 
     // While held, the value follows the pointer's offset from where it was pressed (up is +y);
     // released, it is 0.
-    Vec2 press_position_{};
-    std::int64_t pointer_ = 0;  // the pointer that holds it
 
 protected:
     void on_pointer_down(const PointerEvent& event) override;
     void on_pointer_up(const PointerEvent&) override;
     void on_disable() override;
     void on_frame() override;
+
+private:
+    Vec2 press_position_{};
+    std::int64_t pointer_ = 0;  // the pointer that holds it
 };
 
 // Chooses the on-screen controls and turns their state into the bus's driving input.
@@ -252,9 +268,6 @@ public:
     Ref<Object> joystickPanel;
     float tiltSensitivity = 1.5f;
 
-    int mode_ = 0;
-    Ref<VehicleController> bus_;  // the bus last driven
-
     // Whether the driving controls are on screen: the panel of the current mode is shown (a
     // selector without panels counts as shown). While they are hidden nothing drives the bus.
     [[nodiscard]] bool driving_controls_shown() const;
@@ -268,6 +281,10 @@ protected:
     void on_wake() override;
     void on_frame() override;
     void on_disable() override;
+
+private:
+    int mode_ = 0;
+    Ref<VehicleController> bus_;  // the bus last driven
 };
 
 }  // namespace cb

@@ -42,7 +42,7 @@ float wheel_rpm(const VehicleController& vc, int gear, float forward_ms) {
     return std::abs(forward_ms) / vc.wheelRadius * kMsToRpm * ratio_of(vc, gear) * std::abs(vc.finalDrive);
 }
 
-Output step(VehicleController& vc, bool driver, float forward_ms, float mass, float dt) {
+Output step(const VehicleController& vc, VehicleReadings& state, bool driver, float forward_ms, float mass, float dt) {
     Output out;
     const DriveInput& in = vc.input;
     const float throttle = driver ? std::clamp(in.throttle, 0.0f, 1.0f) : 0.0f;
@@ -51,61 +51,61 @@ Output step(VehicleController& vc, bool driver, float forward_ms, float mass, fl
     const float kmh = forward_ms * 3.6f;
     const auto gears = static_cast<int>(vc.gearRatios.size());
     const bool running = vc.fuelTank > 0;  // an empty tank cuts the engine's fuel
-    vc.engine_running_ = running;
+    state.engine_running = running;
 
     // Direction: braking at a stop engages reverse; asking for throttle at a stop, forward.
     if (gears == 0) {
-        vc.gear_ = 0;
+        state.gear = 0;
     } else if (driver) {
-        if (vc.gear_ >= 0 && brake > kPressed && throttle <= kPressed && kmh < kStoppedKmh) {
-            vc.gear_ = -1;
-        } else if (vc.gear_ < 0 && throttle > kPressed && kmh > -kStoppedKmh) {
-            vc.gear_ = 1;
-        } else if (vc.gear_ == 0) {
-            vc.gear_ = 1;
+        if (state.gear >= 0 && brake > kPressed && throttle <= kPressed && kmh < kStoppedKmh) {
+            state.gear = -1;
+        } else if (state.gear < 0 && throttle > kPressed && kmh > -kStoppedKmh) {
+            state.gear = 1;
+        } else if (state.gear == 0) {
+            state.gear = 1;
         }
     }
-    float drive = vc.gear_ < 0 ? brake : throttle;
-    float braking = vc.gear_ < 0 ? throttle : brake;
+    float drive = state.gear < 0 ? brake : throttle;
+    float braking = state.gear < 0 ? throttle : brake;
     if (!driver) braking = 1;  // disabled: brakes to rest and holds there
 
     // Automatic gearbox.
-    if (vc.gear_ > 0) {
-        vc.gear_ = std::clamp(vc.gear_, 1, gears);
-        if (vc.shift_timer_ <= 0) {
-            const float rpm = wheel_rpm(vc, vc.gear_, forward_ms);
-            if (rpm > vc.upshiftRPM && vc.gear_ < gears) {
-                ++vc.gear_;
-                vc.shift_timer_ = vc.shiftTime;
-            } else if (rpm < vc.downshiftRPM && vc.gear_ > 1) {
-                --vc.gear_;
+    if (state.gear > 0) {
+        state.gear = std::clamp(state.gear, 1, gears);
+        if (state.shift_timer <= 0) {
+            const float rpm = wheel_rpm(vc, state.gear, forward_ms);
+            if (rpm > vc.upshiftRPM && state.gear < gears) {
+                ++state.gear;
+                state.shift_timer = vc.shiftTime;
+            } else if (rpm < vc.downshiftRPM && state.gear > 1) {
+                --state.gear;
             }
         }
     }
-    const bool shifting = vc.shift_timer_ > 0;
-    vc.shift_timer_ = std::max(0.0f, vc.shift_timer_ - dt);
+    const bool shifting = state.shift_timer > 0;
+    state.shift_timer = std::max(0.0f, state.shift_timer - dt);
 
     // Engine speed: turned by the wheels, revved above them while the clutch slips.
-    const float turned = wheel_rpm(vc, vc.gear_, forward_ms);
+    const float turned = wheel_rpm(vc, state.gear, forward_ms);
     const float band = std::max(vc.maxEngineRPM - vc.minEngineRPM, 0.0f);
     float target = 0;
     if (running) {
         const float slipping = vc.minEngineRPM + drive * kLaunchShare * band;
         target = std::clamp(std::max(turned, slipping), vc.minEngineRPM, vc.maxEngineRPM * 1.08f);
     }
-    vc.engine_rpm_ += (target - vc.engine_rpm_) * std::min(1.0f, dt * kRpmResponse);
-    if (!running && vc.engine_rpm_ < 1) vc.engine_rpm_ = 0;
+    state.engine_rpm += (target - state.engine_rpm) * std::min(1.0f, dt * kRpmResponse);
+    if (!running && state.engine_rpm < 1) state.engine_rpm = 0;
 
     // Drive force, cut at the top speed of the direction of travel.
-    if (running && drive > 0 && braking <= kPressed && vc.gear_ != 0 && !shifting && vc.wheelRadius > 0) {
+    if (running && drive > 0 && braking <= kPressed && state.gear != 0 && !shifting && vc.wheelRadius > 0) {
         const float rpm = std::max(turned, vc.minEngineRPM);
         const float torque = vc.maxEngineTorque * torque_curve(rpm, vc.maxEngineRPM) * drive;
-        float force = torque * ratio_of(vc, vc.gear_) * std::abs(vc.finalDrive) * vc.drivetrainGain / vc.wheelRadius;
-        const float limit = (vc.gear_ > 0 ? vc.maxspeed : vc.maxReverseSpeed) / 3.6f;
-        const float along = vc.gear_ > 0 ? forward_ms : -forward_ms;
+        float force = torque * ratio_of(vc, state.gear) * std::abs(vc.finalDrive) * vc.drivetrainGain / vc.wheelRadius;
+        const float limit = (state.gear > 0 ? vc.maxspeed : vc.maxReverseSpeed) / 3.6f;
+        const float along = state.gear > 0 ? forward_ms : -forward_ms;
         // Never more than brings the bus to its limit within this step.
         force = along >= limit ? 0.0f : std::min(force, (limit - along) * mass / std::max(dt, 1e-6f));
-        out.drive_force = vc.gear_ > 0 ? std::max(force, 0.0f) : -std::max(force, 0.0f);
+        out.drive_force = state.gear > 0 ? std::max(force, 0.0f) : -std::max(force, 0.0f);
     }
     out.brake = braking > kPressed ? braking : 0.0f;
     out.handbrake = driver && in.handbrake ? 1.0f : 0.0f;
@@ -115,8 +115,8 @@ Output step(VehicleController& vc, bool driver, float forward_ms, float mass, fl
     const float reach = vc.maxSteerAngle * (1.0f - (1.0f - std::clamp(vc.highSpeedSteer, 0.0f, 1.0f)) * high);
     const float wanted = steer * reach;
     const float turn = std::max(vc.steerSpeed, 0.0f) * dt;
-    vc.steer_angle_ += std::clamp(wanted - vc.steer_angle_, -turn, turn);
-    out.steer_angle = vc.steer_angle_;
+    state.steer_angle += std::clamp(wanted - state.steer_angle, -turn, turn);
+    out.steer_angle = state.steer_angle;
     return out;
 }
 

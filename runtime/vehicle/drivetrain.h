@@ -21,9 +21,10 @@ struct Output {
 // The engine speed the wheels turn the engine at in `gear` (-1 reverse uses the first ratio).
 [[nodiscard]] float wheel_rpm(const VehicleController& vc, int gear, float forward_ms);
 
-// One step: updates the controller's gear, engine speed, running state, shift timer and steering
-// angle, and says what the wheels do. `driver` is false while the controller is disabled: no
-// driving input, full brake. `forward_ms` is the bus's speed along its own forward axis.
-Output step(VehicleController& vc, bool driver, float forward_ms, float mass, float dt);
+// One step of the bus `vc` (its settings and input): updates the gear, engine speed, running
+// state, shift timer and steering angle in `state`, and says what the wheels do. `driver` is
+// false while the controller is disabled: no driving input, full brake. `forward_ms` is the
+// bus's speed along its own forward axis.
+Output step(const VehicleController& vc, VehicleReadings& state, bool driver, float forward_ms, float mass, float dt);
 
 }  // namespace cb::runtime::drive

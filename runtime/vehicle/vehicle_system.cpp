@@ -10,6 +10,7 @@
 #include "platform/physics.h"
 #include "runtime/physics/bullet_math.h"
 #include "runtime/vehicle/drivetrain.h"
+#include "runtime/vehicle/vehicle_books.h"
 
 namespace cb::runtime {
 
@@ -125,10 +126,11 @@ void VehicleSystem::before_sync(double) {
         if (!vc.object().active_in_hierarchy()) continue;
         auto* rb = vc.object().get<Rigidbody>();
         if (!rb) {
-            if (!vc.warned_)
+            bool& warned = detail::VehicleBooks::warned(vc);
+            if (!warned)
                 world_.log().warning("VehicleController on \"" + vc.name() +
                                      "\" has no Rigidbody on its object; it cannot drive");
-            vc.warned_ = true;
+            warned = true;
             continue;
         }
         rb->mass = std::max(vc.mass, 1.0f);
@@ -177,7 +179,8 @@ void VehicleSystem::before_step(double dt_seconds) {
         const btTransform& pose = body->getWorldTransform();
         const btVector3 forward = pose.getBasis().getColumn(2);
         const btVector3 velocity = body->getLinearVelocity();
-        const drive::Output out = drive::step(vc, driver, velocity.dot(forward), mass, dt);
+        const drive::Output out =
+            drive::step(vc, detail::VehicleBooks::readings(vc), driver, velocity.dot(forward), mass, dt);
 
         // Rolling resistance works through the wheels' rolling friction, which never pushes a
         // wheel past standing still; a driven wheel has no rolling friction in Bullet, so its share
@@ -223,8 +226,9 @@ void VehicleSystem::after_step(double) {
         VehicleController& vc = *v->vc;
         const btVector3 velocity = v->chassis->getLinearVelocity();
         const btVector3 forward = v->chassis->getWorldTransform().getBasis().getColumn(2);
-        vc.speed_kmh_ = velocity.length() * 3.6f;
-        vc.signed_kmh_ = velocity.dot(forward) * 3.6f;
+        VehicleReadings& readings = detail::VehicleBooks::readings(vc);
+        readings.speed_kmh = velocity.length() * 3.6f;
+        readings.signed_kmh = velocity.dot(forward) * 3.6f;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "mission/FuelSystem.h"
 #include "mission/VehicleFuel.h"
 #include "mission_scene.h"
+#include "support/testing/vehicle.h"
 
 using namespace mission_test;
 using cb::test::Harness;
@@ -23,7 +24,7 @@ TEST(FuelStep, BurnsWithEngineSpeedAndReportsTheFraction) {
     cb::VehicleController& v = vehicle(h.world(), 0);
     ASSERT_TRUE(v.fuel_step);
     v.fuelTank = 31;
-    v.engine_rpm_ = 2000;
+    cb::test::vehicle_readings(v).engine_rpm = 2000;
     for (int i = 0; i < 50; ++i) v.fuel_step(v);  // 50 steps of 0.02 s: one second
     EXPECT_NEAR(v.fuelTank, 31 - 0.02, 1e-4) << "2000 rpm at rate 0.1 burns 0.02 litres a second";
     EXPECT_FLOAT_EQ(v.FillAmountFeul, v.fuelTank / 62);
@@ -54,7 +55,7 @@ TEST(FuelStep, ClampsToTheTank) {
     };
     for (const Case c : {Case{0.0001f, 2600, 0}, Case{70, 0, 62}, Case{62.5f, 700, 62}}) {
         v.fuelTank = c.fuel;
-        v.engine_rpm_ = c.rpm;
+        cb::test::vehicle_readings(v).engine_rpm = c.rpm;
         vehicle_fuel_step(v);
         EXPECT_FLOAT_EQ(v.fuelTank, c.after) << c.fuel;
         EXPECT_FLOAT_EQ(mission().currentFuelValue, c.after / 62) << c.fuel;
@@ -81,7 +82,7 @@ TEST(FuelStep, WithoutAMissionControllerOnlyTheTankChanges) {
         auto& v = bus.add<cb::VehicleController>();
         install_fuel_step(v);
         v.fuelTank = 10;
-        v.engine_rpm_ = 5000;
+        cb::test::vehicle_readings(v).engine_rpm = 5000;
     });
     h.load("Roam");
     auto* v = h.world().find("Bus")->get<cb::VehicleController>();

@@ -23,6 +23,7 @@
 #include "platform/prefs.h"
 #include "platform/vehicle.h"
 #include "support/harness.h"
+#include "support/testing/vehicle.h"
 #include "world/AgentPath.h"
 #include "world/RayCastControllerScript.h"
 
@@ -624,10 +625,10 @@ TEST_F(PassengersTest, TheBusRunsAPassengerOverFromFourKilometresAnHour) {
         run.frames(1);
         EXPECT_EQ(death.Bus.get(), &bus);
 
-        vehicle.speed_kmh_ = c.kmh;
-        vehicle.signed_kmh_ = c.kmh;
+        cb::test::vehicle_readings(vehicle).speed_kmh = c.kmh;
+        cb::test::vehicle_readings(vehicle).signed_kmh = c.kmh;
         run.frames(1);
-        vehicle.speed_kmh_ = c.kmh;  // the reading of the frame just gone
+        cb::test::vehicle_readings(vehicle).speed_kmh = c.kmh;  // the reading of the frame just gone
         SCOPED_TRACE(c.kmh);
         EXPECT_FLOAT_EQ(death.BusSpeed, c.kmh);
 
@@ -662,9 +663,9 @@ TEST_F(PassengersTest, RunningAPassengerOverAfterTheWinLeavesTheMissionWonButMak
     ragdoll.set_active(false);
     death.Regdoll = &ragdoll;
     h.frames(1);
-    vehicle.speed_kmh_ = 12;
+    cb::test::vehicle_readings(vehicle).speed_kmh = 12;
     h.frames(1);
-    vehicle.speed_kmh_ = 12;
+    cb::test::vehicle_readings(vehicle).speed_kmh = 12;
     ASSERT_FLOAT_EQ(death.BusSpeed, 12.0f);
 
     gpc.OnLevelComplete();

@@ -400,11 +400,12 @@ TEST(Drivetrain, TorqueCurveRisesToItsPlateauAndFallsPastTheRedLine) {
 TEST(Drivetrain, NoDriveAtTopSpeedAndNotMoreThanReachesIt) {
     VehicleController vc;
     vc.input.throttle = 1;
-    vc.gear_ = 6;
-    auto out = runtime::drive::step(vc, true, vc.maxspeed / 3.6f, vc.mass, 0.02f);
+    VehicleReadings state;
+    state.gear = 6;
+    auto out = runtime::drive::step(vc, state, true, vc.maxspeed / 3.6f, vc.mass, 0.02f);
     EXPECT_EQ(out.drive_force, 0);
-    vc.shift_timer_ = 0;
-    out = runtime::drive::step(vc, true, vc.maxspeed / 3.6f - 0.001f, vc.mass, 0.02f);
+    state.shift_timer = 0;
+    out = runtime::drive::step(vc, state, true, vc.maxspeed / 3.6f - 0.001f, vc.mass, 0.02f);
     EXPECT_LE(out.drive_force, 0.001f * vc.mass / 0.02f + 1e-3f);
 }
 
