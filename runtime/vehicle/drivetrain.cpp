@@ -59,9 +59,7 @@ Output step(const VehicleController& vc, VehicleReadings& state, bool driver, fl
     } else if (driver) {
         if (state.gear >= 0 && brake > kPressed && throttle <= kPressed && kmh < kStoppedKmh) {
             state.gear = -1;
-        } else if (state.gear < 0 && throttle > kPressed && kmh > -kStoppedKmh) {
-            state.gear = 1;
-        } else if (state.gear == 0) {
+        } else if ((state.gear < 0 && throttle > kPressed && kmh > -kStoppedKmh) || state.gear == 0) {
             state.gear = 1;
         }
     }

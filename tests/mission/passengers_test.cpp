@@ -147,6 +147,7 @@ TEST_F(PassengersTest, GroupSizeIsTwoToFourWithEvenOddsAndDrawsDistinctCandidate
 TEST_F(PassengersTest, StartNumberTwoWithSixCandidatesDrawsOnlyCandidatesTwoToFive) {
     std::set<int> seen;
     std::vector<Group> groups;
+    groups.reserve(40);
     for (int g = 0; g < 40; ++g) groups.push_back(make_group(6, 2, "Pick" + std::to_string(g)));
     h.frames(1);
     for (const Group& g : groups) {
@@ -536,6 +537,7 @@ TEST_F(ReleaseFixture, RandomMissionReleasesTheBoardedCandidatesInDrawOrderEvery
     EXPECT_EQ(out->index, 3);
 
     std::vector<std::string> expected_names;
+    expected_names.reserve(drawn.size());
     for (int a : drawn) expected_names.push_back("Leaving" + std::to_string(a));
     EXPECT_EQ(released(), expected_names);
     for (Object* o : w.objects()) {

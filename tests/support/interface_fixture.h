@@ -20,8 +20,9 @@ inline Object& place_in_own_cell(World& world, Object& object) {
     auto& rect = object.add<LayoutRect>();
     rect.anchor = {0, 0};
     rect.size = {36, 16};
-    rect.anchored_position = {20.0f + 40.0f * static_cast<float>(placed % kColumns),
-                              10.0f + 20.0f * static_cast<float>(placed / kColumns)};
+    const std::size_t column = placed % kColumns;
+    const std::size_t row = placed / kColumns;
+    rect.anchored_position = {20.0f + 40.0f * static_cast<float>(column), 10.0f + 20.0f * static_cast<float>(row)};
     return object;
 }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ struct PhysicsFixture : ::testing::Test {
     void frames(int n, std::int64_t us = kFrameUs) {
         for (int i = 0; i < n; ++i) world.step_frame(us);
     }
-    void seconds(double s) { frames(static_cast<int>(s * 1e6 / kFrameUs + 0.5)); }
+    void seconds(double s) { frames(static_cast<int>(std::lround(s * 1e6 / kFrameUs))); }
 
     // A static box whose top face lies at y = 0.
     Object& ground(Vec3 size = {200, 1, 200}, Vec3 centre = {}) {

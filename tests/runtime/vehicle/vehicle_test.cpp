@@ -1,4 +1,5 @@
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "runtime/vehicle/drivetrain.h"
 #include "runtime/vehicle/vehicle_fixture.h"
@@ -375,15 +376,22 @@ RunResult drive_run() {
     return r;
 }
 
+// Bit for bit, not within a tolerance (-0 and 0 differ).
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same_bits(Vec3 a, Vec3 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z); }
+bool same_bits(Quat a, Quat b) {
+    return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z) && same_bits(a.w, b.w);
+}
+
 TEST(BusDeterminism, TwoRunsWithTheSameInputsEndBitIdentical) {
     const RunResult a = drive_run();
     const RunResult b = drive_run();
-    EXPECT_EQ(std::memcmp(&a.position, &b.position, sizeof(Vec3)), 0);
-    EXPECT_EQ(std::memcmp(&a.rotation, &b.rotation, sizeof(Quat)), 0);
-    EXPECT_EQ(std::memcmp(&a.speed, &b.speed, sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(&a.rpm, &b.rpm, sizeof(float)), 0);
+    EXPECT_TRUE(same_bits(a.position, b.position));
+    EXPECT_TRUE(same_bits(a.rotation, b.rotation));
+    EXPECT_TRUE(same_bits(a.speed, b.speed));
+    EXPECT_TRUE(same_bits(a.rpm, b.rpm));
     ASSERT_EQ(a.boxes.size(), b.boxes.size());
-    EXPECT_EQ(std::memcmp(a.boxes.data(), b.boxes.data(), a.boxes.size() * sizeof(Vec3)), 0);
+    for (std::size_t i = 0; i < a.boxes.size(); ++i) EXPECT_TRUE(same_bits(a.boxes[i], b.boxes[i])) << "box " << i;
     EXPECT_GT(distance(a.position, Vec3{}), 20) << "the run went somewhere";
 }
 
