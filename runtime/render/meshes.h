@@ -19,6 +19,7 @@ struct Vertex {
     float position[3];
     float normal[3];
     float uv[2];
+    float color[4] = {1, 1, 1, 1};  // sRGB with alpha, multiplying the material's colour
 };
 
 struct MeshData {

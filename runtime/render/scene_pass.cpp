@@ -10,11 +10,13 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "runtime/render/gl.h"
+#include "runtime/render/mesh_library.h"
 #include "runtime/render/meshes.h"
 #include "runtime/render/scene_shaders.h"
 #include "runtime/render/textures.h"
@@ -96,6 +98,8 @@ void vertex_layout() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
 }
 
 MeshBuffers upload(const MeshData& m) {
@@ -116,15 +120,23 @@ MeshBuffers upload(const MeshData& m) {
     return b;
 }
 
+void release(MeshBuffers& b) {
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+    glDeleteVertexArrays(1, &b.vao);
+    b = {};
+}
+
 // One shape to draw: which mesh, its full matrix, its material, and a sphere that holds it.
 struct Part {
-    BasicShape shape;
+    BasicShape shape;  // count_ for a named mesh
     glm::mat4 model;
     const Material* material;
     glm::vec3 center{};
     float radius = 0;
-    float distance = 0;         // from the eye, for the drawing order
-    bool takes_shadow = false;  // ground: the shadows fall on it
+    const MeshBuffers* named = nullptr;  // the named mesh's buffers, else the shape's
+    float distance = 0;                  // from the eye, for the drawing order
+    bool takes_shadow = false;           // ground: the shadows fall on it
 };
 
 Part make_part(BasicShape shape, const glm::mat4& model, const Material* material) {
@@ -345,6 +357,12 @@ glm::mat4 flatten_along(glm::vec3 light, float height) {
 struct ScenePass::Gpu {
     std::map<int, Program> programs;  // made on first use
     std::array<MeshBuffers, static_cast<std::size_t>(BasicShape::count_)> meshes{};
+    // The library's meshes, uploaded when first drawn and again when the name gets a new mesh.
+    struct Named {
+        MeshBuffers buffers;
+        std::uint64_t version = 0;
+    };
+    std::unordered_map<std::string, Named> named;
     GLuint line_vao = 0, line_vbo = 0;
     GLuint repeat_sampler = 0;  // materials tile and scroll their textures
     GLuint sky_program = 0;
@@ -376,11 +394,8 @@ struct ScenePass::Gpu {
     }
     ~Gpu() {
         glDeleteSamplers(1, &repeat_sampler);
-        for (auto& m : meshes) {
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-            glDeleteVertexArrays(1, &m.vao);
-        }
+        for (auto& m : meshes) release(m);
+        for (auto& [name, m] : named) release(m.buffers);
         glDeleteBuffers(1, &line_vbo);
         glDeleteVertexArrays(1, &line_vao);
         for (auto& [key, p] : programs) glDeleteProgram(p.id);
@@ -394,9 +409,20 @@ struct ScenePass::Gpu {
         if (it == programs.end()) it = programs.emplace(v.key(), make_program(v)).first;
         return it->second;
     }
+
+    const MeshBuffers& buffers(const std::string& name, const MeshLibrary::Entry& entry) {
+        Named& n = named[name];
+        if (n.version != entry.version) {
+            release(n.buffers);
+            n.buffers = upload(entry.data);
+            n.version = entry.version;
+        }
+        return n.buffers;
+    }
 };
 
-ScenePass::ScenePass(TextureCache& textures) : gpu_(std::make_unique<Gpu>()), textures_(textures) {}
+ScenePass::ScenePass(TextureCache& textures, const MeshLibrary& meshes)
+    : gpu_(std::make_unique<Gpu>()), textures_(textures), meshes_(meshes) {}
 ScenePass::~ScenePass() = default;
 
 SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea& area, Color background, Lamps lamps) {
@@ -442,7 +468,19 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     for (const MeshRenderer* r : world.find_components<MeshRenderer>()) {
         if (!r->enabled()) continue;
         parts.clear();
-        add_parts(*r, world_matrix(r->object()), parts);
+        const MeshLibrary::Entry* named = r->mesh.empty() ? nullptr : meshes_.find(r->mesh);
+        if (named) {
+            const glm::mat4 model = glm::scale(world_matrix(r->object()), to_glm(r->size));
+            const float scale = std::max(
+                {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+            Part p{BasicShape::count_, model, &r->material};
+            p.center = glm::vec3(model * glm::vec4(named->center[0], named->center[1], named->center[2], 1));
+            p.radius = named->radius * scale;
+            p.named = &g.buffers(r->mesh, *named);
+            parts.push_back(p);
+        } else {
+            add_parts(*r, world_matrix(r->object()), parts);
+        }
         const bool see_through = r->material.color.a < 0.999f;
         std::vector<Part>& list = see_through ? blended : opaque;
         for (Part& p : parts) {
@@ -548,7 +586,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             culling = closed;
         }
         if (closed) glFrontFace(glm::determinant(glm::mat3(part.model)) < 0 ? GL_CCW : GL_CW);
-        const MeshBuffers& mesh = g.meshes[static_cast<std::size_t>(part.shape)];
+        const MeshBuffers& mesh = part.named ? *part.named : g.meshes[static_cast<std::size_t>(part.shape)];
         glBindVertexArray(mesh.vao);
         glStencilFunc(GL_ALWAYS, part.takes_shadow ? 1 : 0, 0xff);
         auto draw_with = [&](const PickedLights& lit, GLsizei count, std::size_t first) {
@@ -632,7 +670,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1, -2);
         for (const Part& p : casters) {
-            const MeshBuffers& mesh = g.meshes[static_cast<std::size_t>(p.shape)];
+            const MeshBuffers& mesh = p.named ? *p.named : g.meshes[static_cast<std::size_t>(p.shape)];
             glBindVertexArray(mesh.vao);
             const glm::mat4 laid = flatten * p.model;
             glUniformMatrix4fv(shade.model, 1, GL_FALSE, glm::value_ptr(laid));

@@ -28,6 +28,7 @@
 
 namespace cb::render {
 
+class MeshLibrary;
 class TextureCache;
 
 // Where in the bound framebuffer a view is drawn, in its pixels from the bottom left, and the
@@ -47,7 +48,8 @@ struct SceneStats {
 
 class ScenePass {
 public:
-    explicit ScenePass(TextureCache& textures);
+    // Named meshes (MeshRenderer::mesh) come from `meshes`, which outlives the pass.
+    ScenePass(TextureCache& textures, const MeshLibrary& meshes);
     ~ScenePass();
     ScenePass(const ScenePass&) = delete;
     ScenePass& operator=(const ScenePass&) = delete;
@@ -74,6 +76,7 @@ private:
     bool shadows_ = true;
     std::unique_ptr<Gpu> gpu_;
     TextureCache& textures_;
+    const MeshLibrary& meshes_;
 };
 
 }  // namespace cb::render

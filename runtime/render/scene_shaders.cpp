@@ -9,10 +9,12 @@ const char* const kSceneVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
 uniform mat3 u_normal_matrix;
 out vec2 v_uv;
+out vec4 v_color;
 #if LIT
 uniform vec3 u_sky_light;     // linear light from the sky, on faces turned up
 uniform vec3 u_ground_light;  // linear light bounced from the ground, on faces turned down
@@ -31,6 +33,7 @@ out vec3 v_world;
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     v_uv = a_uv;
+    v_color = a_color;
 #if LIT
     vec3 n = normalize(u_normal_matrix * a_normal);
     vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y);
@@ -52,6 +55,7 @@ void main() {
 const char* const kSceneFragmentShader = R"(
 precision highp float;
 in vec2 v_uv;
+in vec4 v_color;  // the mesh's own colours (white for the basic shapes)
 uniform vec4 u_color;
 #if TEXTURED
 uniform vec4 u_uv_transform;  // xy: scale, zw: offset (v measured from the bottom of the picture)
@@ -82,7 +86,7 @@ vec3 to_linear(vec3 c) { return c * c; }
 
 
 void main() {
-    vec4 base = u_color;
+    vec4 base = u_color * v_color;
 #if TEXTURED
     vec2 uv = vec2(v_uv.x * u_uv_transform.x + u_uv_transform.z,
                    1.0 - ((1.0 - v_uv.y) * u_uv_transform.y + u_uv_transform.w));

@@ -18,6 +18,7 @@
 #include "runtime/render/camera_pictures.h"
 #include "runtime/render/gl.h"
 #include "runtime/render/interface_pass.h"
+#include "runtime/render/mesh_library.h"
 #if !defined(__EMSCRIPTEN__)
 #include "runtime/render/sdl_keys.h"
 #endif
@@ -50,6 +51,7 @@ struct Screen::Parts {
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
     TextureCache textures;
+    MeshLibrary meshes;
     std::unique_ptr<ScenePass> scene;
     std::unique_ptr<InterfacePass> interface;
     std::unique_ptr<CameraPictures> pictures;
@@ -83,7 +85,7 @@ Screen::Screen(Window& window, Log& log) : window_(window), log_(log), parts_(st
         p.font = io.Fonts->AddFontDefault();
     }
     ImGui_ImplOpenGL3_Init(kGlslVersion);
-    p.scene = std::make_unique<ScenePass>(p.textures);
+    p.scene = std::make_unique<ScenePass>(p.textures, p.meshes);
     p.interface = std::make_unique<InterfacePass>(p.textures, p.font);
     p.pictures = std::make_unique<CameraPictures>(*p.scene, p.textures, kTargetPixels, kTextureBackground);
 }
@@ -265,6 +267,8 @@ void Screen::update_input(World& world, double real_seconds) {
     // Widgets that follow the pointer need the screen's shape, which the window gives.
     input.set_interface_size(canvas().size());
 }
+
+MeshLibrary& Screen::meshes() { return parts_->meshes; }
 
 FrameReport Screen::draw(World& world) {
     Parts& p = *parts_;

@@ -31,6 +31,8 @@ union SDL_Event;
 
 namespace cb::render {
 
+class MeshLibrary;
+
 struct FrameReport {
     bool has_view = false;  // a camera drew the world
     SceneStats scene;
@@ -79,6 +81,9 @@ public:
 
     // Whether the screenshot key (F12) was pressed since the last call.
     [[nodiscard]] bool take_screenshot_request() { return std::exchange(screenshot_requested_, false); }
+
+    // The named meshes the scene draws (MeshRenderer::mesh): a model loader fills it.
+    [[nodiscard]] MeshLibrary& meshes();
 
     [[nodiscard]] Canvas canvas() const { return Canvas(window_.size()); }
     [[nodiscard]] Window& window() const { return window_; }

@@ -4,6 +4,7 @@
 
 #include "render_fixture.h"
 #include "runtime/interface/view.h"
+#include "runtime/render/mesh_library.h"
 
 namespace cb::test {
 namespace {
@@ -377,6 +378,56 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTest,
                                            ShapeCase{"wheel_side", MeshShape::wheel, {-10, 0, 0}, 0.72f, 0.82f},
                                            ShapeCase{"quad", MeshShape::quad, {0, 0, -10}, 0.97f, 1.0f},
                                            ShapeCase{"plane_edge_on", MeshShape::plane, {0, 0, -10}, 0.0f, 0.02f}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+}  // namespace
+}  // namespace cb::test
+
+namespace cb::test {
+namespace {
+
+// A named mesh from the library: its triangles where the object stands, in its own colours times
+// the material's, scaled by the renderer's size; a name the library lacks, or a mesh the library
+// refused, shows the renderer's shape instead.
+render::MeshData green_square() {
+    render::MeshData m;
+    const float g[4] = {0.1f, 0.9f, 0.1f, 1};
+    for (const auto& [x, y] : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+        m.vertices.push_back({{x, y, 0}, {0, 0, -1}, {0, 0}, {g[0], g[1], g[2], g[3]}});
+    m.indices = {0, 1, 2, 0, 2, 3};
+    return m;
+}
+
+struct NamedCase {
+    const char* name;
+    const char* mesh;  // what the renderer asks for; the library holds "square"
+    bool green;        // the square drawn, else the red box stand-in
+};
+
+class NamedMeshTest : public RenderFixture, public ::testing::WithParamInterface<NamedCase> {};
+
+TEST_P(NamedMeshTest, DrawsTheLibrarysMeshOrTheShape) {
+    ASSERT_TRUE(screen->meshes().add("square", green_square()));
+    render::MeshData broken = green_square();
+    broken.indices.back() = 4;
+    EXPECT_FALSE(screen->meshes().add("broken", broken));
+    Camera& cam = add_camera(world, "Eye", {0, 0, -10}, {0, 0, 0});
+    cam.orthographic = true;
+    cam.orthographic_size = 2;  // 180 pixels a metre
+    MeshRenderer& r = add_mesh(world, "Model", MeshShape::box, {0, 0, 0}, {2, 2, 2}, Color::white());
+    r.mesh = GetParam().mesh;
+    const render::Pixels p = frame();
+    const bool green = GetParam().green;
+    EXPECT_GE(share(
+                  p, {460, 180, 360, 360}, green ? greenish : [](Color c) { return c.r > 0.6f && c.g > 0.6f; }),
+              0.97f);
+    EXPECT_EQ(share(p, {0, 0, 440, 720}, [](Color c) { return greenish(c) || c.r > 0.6f; }), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedMeshTest,
+                         ::testing::Values(NamedCase{"in_the_library", "square", true},
+                                           NamedCase{"missing", "no such mesh", false},
+                                           NamedCase{"refused", "broken", false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
