@@ -8,7 +8,14 @@
 #include <GL/glew.h>
 #endif
 
+#include <cstddef>
+
 namespace cb::render {
+
+// A byte offset into the bound buffer, in the pointer GL takes it as (vertex layouts, index ranges).
+inline const void* buffer_offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): GL's own convention
+}
 
 // The first lines of every shader: the shaders are written once, in the part of GLSL that 3.30
 // core and ES 3.00 share, and get the version line of the target's GL in front of them.
