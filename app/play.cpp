@@ -23,6 +23,7 @@
 #include "runtime/ads/test_ad_networks.h"
 #include "runtime/audio/audio_output.h"
 #include "runtime/audio/mixer.h"
+#include "runtime/content/asset_dir.h"
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
@@ -219,7 +220,12 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     std::unique_ptr<cb::render::Window> window = open_window(options, err);
     if (!window) return 1;
     cb::render::Screen screen(*window, engine->log());
-    cb::audio::Mixer mixer;
+    // The content files beside the installed executable, else in the source tree it was built from.
+    char* base = SDL_GetBasePath();
+    const std::string assets = cb::content::find_assets_dir(base ? base : "");
+    SDL_free(base);
+    if (assets.empty()) engine->log().warning("no assets folder found: models are stand-ins, sounds made in code");
+    cb::audio::Mixer mixer(assets.empty() ? "" : assets + "/sounds", &engine->log());
     const std::unique_ptr<cb::audio::AudioOutput> sound = cb::audio::AudioOutput::open(mixer, engine->log());
 
     std::vector<ScriptedClick> clicks = options.clicks;

@@ -4,6 +4,9 @@ include(GNUInstallDirs)
 install(TARGETS citybus RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The game's own files: the autopilot's demo mission, for `citybus sim --script`.
 install(FILES app/demo.script DESTINATION ${CMAKE_INSTALL_DATADIR}/citybus)
+# The content files the window build loads: models, sounds, textures (not their generators).
+install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/citybus/assets
+        PATTERN generate EXCLUDE PATTERN CMakeLists.txt EXCLUDE)
 install(FILES data/org.citybus.citybus.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.citybus.citybus.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/citybus.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

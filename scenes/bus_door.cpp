@@ -10,7 +10,11 @@ void door_motion::on_start() {
 void door_motion::on_frame() {
     const cb::Animator* a = animator.get();
     if (!a) return;
-    const cb::Vec3 goal = a->get_integer(parameter) == open_value ? closed_ + open_offset : closed_;
+    const bool open = a->get_integer(parameter) == open_value;
+    if (open != was_open_)
+        if (cb::AudioSource* s = sound.get()) s->play();
+    was_open_ = open;
+    const cb::Vec3 goal = open ? closed_ + open_offset : closed_;
     const cb::Vec3 at = object().local_position();
     const cb::Vec3 left = goal - at;
     const float step = speed * world().frame_time();

@@ -9,6 +9,7 @@
 #include "mission/PassengerDisabler.h"
 #include "mission/PlayerController.h"
 #include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
@@ -125,6 +126,10 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     auto& slide = door.add<door_motion>();
     slide.animator = &door_animator;
     slide.open_offset = {0.08f, 0, 1.25f};
+    auto& door_sound = door.add<cb::AudioSource>();
+    door_sound.clip = "door";
+    door_sound.volume = 0.7f;
+    slide.sound = &door_sound;
 
     // The driver holds the steering wheel with both hands.
     cb::Object& driver = w.create("Driver", &bus);

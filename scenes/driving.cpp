@@ -221,6 +221,12 @@ cb::Object& build_traffic(cb::World& w, const City& city, int max_cars, Vec3 at)
 }
 
 void build_scenery(cb::World& w, const City& city) {
+    // The street's hum under everything, quietly.
+    auto& hum = w.create("CityAmbience", city.root).add<cb::AudioSource>();
+    hum.clip = "city_ambience";
+    hum.loop = true;
+    hum.play_on_wake = true;
+    hum.volume = 0.3f;
     const float kerb = city.plan.road_width * 0.5f + 1.0f;
     const cb::Curve breath({{0, 0.6f, 0, 0}, {0.5f, 1.0f, 0, 0}, {1, 0.6f, 0, 0}});
     for (int c = 1; c < city.plan.columns; ++c)

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format clang-tidy clang libclang-rt-14-dev
   libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libstb-dev libcli11-dev libglm-dev
   libpng-dev libjpeg62-turbo-dev
-  libbullet-dev librecast-dev libtweeny-dev
+  libbullet-dev librecast-dev libtweeny-dev libtinygltf-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libglew-dev libgl-dev libegl-dev
   desktop-file-utils appstream groff-base

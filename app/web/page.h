@@ -50,7 +50,8 @@ private:
     std::unique_ptr<cb::World> world_;
     std::unique_ptr<cb::render::Window> window_;
     std::unique_ptr<cb::render::Screen> screen_;
-    cb::audio::Mixer mixer_;
+    // The page's content files are embedded at /assets (app/web/CMakeLists.txt).
+    cb::audio::Mixer mixer_{"/assets/sounds", &log_};
     std::unique_ptr<cb::audio::AudioOutput> sound_;
     std::int64_t frames_ = 0;
     bool told_storage_failed_ = false;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace cb::audio {
 
@@ -178,6 +180,188 @@ Clip beep() {
     return c;
 }
 
+// Makes a looping clip join up: its last `fade` samples are faded out over its first ones, which
+// fade in, and the clip is cut to the loop.
+void close_loop(Clip& c, std::size_t fade) {
+    const std::size_t n = c.samples.size() - fade;
+    for (std::size_t i = 0; i < fade; ++i) {
+        const float in = static_cast<float>(i) / static_cast<float>(fade);
+        c.samples[i] = c.samples[i] * in + c.samples[n + i] * (1 - in);
+    }
+    c.samples.resize(n);
+    c.loop_start = 0;
+    c.loop_end = n;
+}
+
+// Two notes a major third apart with their overtones, as a bus's air horn sounds.
+Clip horn() {
+    const double length = 0.7;
+    Clip c;
+    c.samples.resize(samples_for(length));
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double env = std::min(1.0, t / 0.02) * std::min(1.0, (length - t) / 0.08);
+        double tone = 0;
+        for (double hz : {311.0, 392.0})
+            for (int k = 1; k <= 5; ++k) tone += std::sin(kTau * hz * k * t) / (k + 0.5);
+        c.samples[i] = static_cast<float>(0.2 * env * std::tanh(1.5 * tone));
+    }
+    c.loop_end = c.samples.size();
+    return c;
+}
+
+// A 1 kHz beep of 0.4 s and a pause as long: looped while the bus reverses.
+Clip reverse_beep() {
+    Clip c;
+    c.samples.assign(samples_for(0.8), 0.0f);
+    const std::size_t on = samples_for(0.4);
+    for (std::size_t i = 0; i < on; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double env = std::min(1.0, t / 0.005) * std::min(1.0, (0.4 - t) / 0.01);
+        c.samples[i] =
+            static_cast<float>(0.3 * env * (0.8 * std::sin(kTau * 1000 * t) + 0.2 * std::sin(kTau * 3000 * t)));
+    }
+    c.loop_end = c.samples.size();
+    return c;
+}
+
+// The indicator relay: a tick as the lamps light and a softer tock as they go out, 0.7 s a round.
+Clip indicator_tick() {
+    Clip c;
+    c.samples.assign(samples_for(0.7), 0.0f);
+    Noise noise;
+    for (auto [at, level, hz] : {std::tuple{0.0, 0.85, 2400.0}, std::tuple{0.35, 0.55, 1700.0}}) {
+        const std::size_t start = samples_for(at);
+        for (std::size_t i = 0; i < samples_for(0.03); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double env = std::exp(-t / 0.004);
+            c.samples[start + i] +=
+                static_cast<float>(level * env * (0.7 * std::sin(kTau * hz * t) + 0.3 * noise.next()));
+        }
+    }
+    c.loop_end = c.samples.size();
+    return c;
+}
+
+// The fuel pump: a motor's hum and the rush of fuel in the hose.
+Clip refuel() {
+    Clip c;
+    const double length = 2.0;
+    c.samples.resize(samples_for(length) + samples_for(0.2));
+    Noise noise;
+    double low = 0;
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        low += 0.08 * (noise.next() - low);
+        const double hum = 0.5 * std::sin(kTau * 100 * t) + 0.25 * std::sin(kTau * 200 * t) + 0.1 * triangle(300 * t);
+        const double flutter = 1 + 0.15 * std::sin(kTau * 6 * t);
+        c.samples[i] = static_cast<float>(0.3 * hum + 0.9 * flutter * low);
+    }
+    close_loop(c, samples_for(0.2));
+    return c;
+}
+
+// Coins paid: two bright bell notes, the second higher.
+Clip coin() {
+    Clip c;
+    c.samples.assign(samples_for(0.6), 0.0f);
+    for (auto [at, note] : {std::pair{0.0, 83}, std::pair{0.08, 88}}) {
+        const std::size_t start = samples_for(at);
+        const double hz = midi_hz(note);
+        for (std::size_t i = 0; start + i < c.samples.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double env = std::min(1.0, t / 0.002) * std::exp(-t / 0.12);
+            const double tone = std::sin(kTau * hz * t) + 0.4 * std::sin(kTau * hz * 2.76 * t);
+            c.samples[start + i] += static_cast<float>(0.25 * env * tone);
+        }
+    }
+    // The last samples fade to nothing.
+    const std::size_t tail = samples_for(0.05);
+    for (std::size_t i = 0; i < tail; ++i) c.samples[c.samples.size() - 1 - i] *= static_cast<float>(i) / tail;
+    c.loop_end = c.samples.size();
+    return c;
+}
+
+// Air let out of a valve: noise, bright, falling away over `length` seconds.
+void add_hiss(std::vector<float>& out, double start_s, double length, double level, Noise& noise) {
+    const std::size_t start = samples_for(start_s);
+    double low = 0;
+    for (std::size_t i = 0; i < samples_for(length) && start + i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double n = noise.next();
+        low += 0.3 * (n - low);
+        const double env = std::min(1.0, t / 0.01) * std::pow(1 - t / length, 2);
+        out[start + i] += static_cast<float>(level * env * (n - low));
+    }
+}
+
+// The door: the air ram's hiss, then the leaves meeting their stops.
+Clip door() {
+    Clip c;
+    c.samples.assign(samples_for(0.9), 0.0f);
+    Noise noise;
+    add_hiss(c.samples, 0, 0.6, 0.5, noise);
+    const std::size_t start = samples_for(0.55);
+    for (std::size_t i = 0; start + i < c.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        c.samples[start + i] +=
+            static_cast<float>(0.5 * std::exp(-t / 0.05) * std::sin(kTau * (70 + 60 * std::exp(-t / 0.02)) * t));
+    }
+    c.loop_end = c.samples.size();
+    return c;
+}
+
+// The air brake let off as the bus comes to rest.
+Clip brake_hiss() {
+    Clip c;
+    c.samples.assign(samples_for(0.7), 0.0f);
+    Noise noise;
+    add_hiss(c.samples, 0, 0.7, 0.6, noise);
+    c.loop_end = c.samples.size();
+    return c;
+}
+
+// Footsteps up the bus's steps: three soft thuds, rising.
+Clip boarding() {
+    Clip c;
+    c.samples.assign(samples_for(1.0), 0.0f);
+    Noise noise;
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t start = samples_for(0.3 * k);
+        double low = 0;
+        for (std::size_t i = 0; i < samples_for(0.12); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            low += 0.05 * (noise.next() - low);
+            const double env = std::min(1.0, t / 0.003) * std::exp(-t / 0.03);
+            const double thud = std::sin(kTau * (90 + 20 * k) * t);
+            c.samples[start + i] += static_cast<float>(0.45 * env * (0.6 * thud + 4 * low));
+        }
+    }
+    c.loop_end = c.samples.size();
+    return c;
+}
+
+// The city's hum: a low rumble of far traffic with cars passing now and then.
+Clip ambience() {
+    Clip c;
+    const double length = 8.0;
+    c.samples.resize(samples_for(length) + samples_for(0.5));
+    Noise noise;
+    double rumble = 0, rush = 0;
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double n = noise.next();
+        rumble += 0.01 * (n - rumble);
+        rush += 0.12 * (n - rush);
+        // Cars passing at 1.5 s, 4.2 s and 6.5 s, each a swell of tyre noise.
+        double passing = 0;
+        for (double at : {1.5, 4.2, 6.5}) passing += std::exp(-std::pow((t - at) / 0.6, 2));
+        c.samples[i] = static_cast<float>(2.5 * rumble + (0.08 + 0.3 * passing) * rush);
+    }
+    close_loop(c, samples_for(0.5));
+    return c;
+}
+
 }  // namespace
 
 Sound sound_for(std::string_view clip_name) {
@@ -190,7 +374,25 @@ Sound sound_for(std::string_view clip_name) {
     if (has(s, "complete") || has(s, "win") || has(s, "jingle") || has(s, "success")) return Sound::jingle;
     if (has(s, "menu")) return Sound::menu_music;
     if (has(s, "music") || has(s, "bgm") || has(s, "background")) return Sound::background_music;
+    if (has(s, "horn") || has(s, "honk")) return Sound::horn;
+    if (has(s, "reverse") || has(s, "backing")) return Sound::reverse_beep;
+    if (has(s, "indicator") || has(s, "blinker") || has(s, "tick")) return Sound::indicator_tick;
+    if (has(s, "fuel") || has(s, "pump")) return Sound::refuel;
+    if (has(s, "coin") || has(s, "cash") || has(s, "paid")) return Sound::coin;
+    if (has(s, "door")) return Sound::door;
+    if (has(s, "brake") || has(s, "hiss")) return Sound::brake_hiss;
+    if (has(s, "board") || has(s, "step") || has(s, "passenger")) return Sound::boarding;
+    if (has(s, "ambience") || has(s, "ambient") || has(s, "city")) return Sound::ambience;
     return Sound::beep;
+}
+
+std::string_view file_name(Sound sound) {
+    static constexpr std::array<std::string_view, kSoundCount> kNames{
+        "engine", "nitro",      "click",        "level_complete", "menu_music", "background_music",
+        "beep",   "horn",       "reverse_beep", "indicator_tick", "refuel",     "coin",
+        "door",   "brake_hiss", "boarding",     "city_ambience"};
+    const auto i = static_cast<std::size_t>(sound);
+    return i < kNames.size() ? kNames[i] : "beep";
 }
 
 Clip synthesize(Sound sound) {
@@ -213,14 +415,28 @@ Clip synthesize(Sound sound) {
                         true);
         case Sound::beep:
             return beep();
+        case Sound::horn:
+            return horn();
+        case Sound::reverse_beep:
+            return reverse_beep();
+        case Sound::indicator_tick:
+            return indicator_tick();
+        case Sound::refuel:
+            return refuel();
+        case Sound::coin:
+            return coin();
+        case Sound::door:
+            return door();
+        case Sound::brake_hiss:
+            return brake_hiss();
+        case Sound::boarding:
+            return boarding();
+        case Sound::ambience:
+            return ambience();
+        case Sound::count_:
+            break;
     }
     return beep();
-}
-
-std::shared_ptr<const Clip> ClipLibrary::get(Sound sound) {
-    auto& slot = clips_[static_cast<std::size_t>(sound)];
-    if (!slot) slot = std::make_shared<const Clip>(synthesize(sound));
-    return slot;
 }
 
 }  // namespace cb::audio

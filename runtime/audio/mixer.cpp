@@ -26,11 +26,17 @@ void Mixer::update(const World& world) {
     std::vector<const AudioSource*> sources;
     for (const AudioSource* s : world.find_components<AudioSource>())
         if (s->enabled()) sources.push_back(s);
+    // Sounds are loaded (decoded from their files) here, before the lock, so that the device's
+    // thread never waits on a decode.
+    std::vector<std::shared_ptr<const Clip>> clips;
+    clips.reserve(sources.size());
+    for (const AudioSource* s : sources) clips.push_back(s->playing() ? clips_.get(sound_for(s->clip)) : nullptr);
 
     std::lock_guard lock(mutex_);
     std::vector<Voice> next;
     next.reserve(sources.size());
-    for (const AudioSource* s : sources) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const AudioSource* s = sources[i];
         auto same = [&](const Voice& v) { return v.key == s && !v.source.expired(); };
         auto it = std::find_if(voices_.begin(), voices_.end(), same);
         if (!s->playing()) continue;  // a stopped source loses its voice
@@ -40,7 +46,7 @@ void Mixer::update(const World& world) {
         const bool restart = fresh || s->play_count() > v.play_count || v.clip_name != s->clip;
         if (restart) {
             if (fresh || v.clip_name != s->clip) {
-                v.clip = clips_.get(sound_for(s->clip));
+                v.clip = clips[i];
                 v.clip_name = s->clip;
             }
             v.source = s->shared_from_this();

@@ -8,7 +8,8 @@
 //     a clip that plays once has ended;
 //   - volume, mute and pitch apply at once (gain changes glide over 10 ms, so they never click);
 //     pitch is the playback speed (0.05 to 4), so the engine tone follows the bus;
-//   - the world's audio volume is the master volume.
+//   - the world's audio volume is the master volume;
+//   - a sound is loaded the first time a source plays it.
 // The sum goes through a soft limiter, so many sources at once never clip harshly.
 #pragma once
 
@@ -20,12 +21,14 @@
 
 #include "platform/core.h"
 #include "runtime/audio/clips.h"
+#include "runtime/audio/sound_files.h"
 
 namespace cb::audio {
 
 class Mixer {
 public:
-    Mixer() = default;
+    // Sounds from the files in `sounds_dir` (sound_files.h); without one, the sounds made in code.
+    explicit Mixer(std::string sounds_dir = {}, Log* log = nullptr) : clips_(std::move(sounds_dir), log) {}
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 

@@ -200,8 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"level_complete", audio::Sound::jingle},
                       NameCase{"LevelCompleteSound", audio::Sound::jingle}, NameCase{"nitro", audio::Sound::nitro},
                       NameCase{"NOS whoosh", audio::Sound::nitro}, NameCase{"engine", audio::Sound::engine},
-                      NameCase{"Bus-Engine", audio::Sound::engine}, NameCase{"doorbell", audio::Sound::beep},
-                      NameCase{"", audio::Sound::beep}));
+                      NameCase{"Bus-Engine", audio::Sound::engine}, NameCase{"horn", audio::Sound::horn},
+                      NameCase{"reverse_beep", audio::Sound::reverse_beep},
+                      NameCase{"indicator_tick", audio::Sound::indicator_tick},
+                      NameCase{"refuel", audio::Sound::refuel}, NameCase{"coin", audio::Sound::coin},
+                      NameCase{"door", audio::Sound::door}, NameCase{"brake_hiss", audio::Sound::brake_hiss},
+                      NameCase{"boarding", audio::Sound::boarding}, NameCase{"city_ambience", audio::Sound::ambience},
+                      NameCase{"whistle", audio::Sound::beep}, NameCase{"", audio::Sound::beep}));
 
 class SoundTest : public ::testing::TestWithParam<audio::Sound> {};
 
@@ -214,15 +219,18 @@ TEST_P(SoundTest, IsAudibleInRangeAndLoopsInsideItself) {
     EXPECT_LE(c.loop_end, c.samples.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sounds, SoundTest,
-                         ::testing::Values(audio::Sound::engine, audio::Sound::nitro, audio::Sound::click,
-                                           audio::Sound::jingle, audio::Sound::menu_music,
-                                           audio::Sound::background_music, audio::Sound::beep));
+INSTANTIATE_TEST_SUITE_P(Sounds, SoundTest, ::testing::ValuesIn([] {
+                             std::vector<audio::Sound> all;
+                             for (std::size_t i = 0; i < audio::kSoundCount; ++i)
+                                 all.push_back(static_cast<audio::Sound>(i));
+                             return all;
+                         }()));
 
 // The looping sounds join up: the jump from the loop's end back to its start is no larger than
 // the steps inside the sound.
 TEST(LoopSeam, LoopingSoundsHaveNoClick) {
-    for (audio::Sound sound : {audio::Sound::engine, audio::Sound::menu_music, audio::Sound::background_music}) {
+    for (audio::Sound sound : {audio::Sound::engine, audio::Sound::menu_music, audio::Sound::background_music,
+                               audio::Sound::refuel, audio::Sound::ambience}) {
         const audio::Clip c = audio::synthesize(sound);
         float largest_step = 0;
         for (std::size_t i = c.loop_start + 1; i < c.loop_end; ++i)
