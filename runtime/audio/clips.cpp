@@ -100,7 +100,7 @@ Clip engine() {
     constexpr int kCycleSamples = kSampleRate / 40;
     constexpr int kCycles = 24;
     Clip c;
-    c.samples.resize(static_cast<std::size_t>(kCycleSamples * kCycles));
+    c.samples.resize(static_cast<std::size_t>(kCycleSamples) * kCycles);
     Noise noise;
     // A rough texture that repeats every cycle: noise, smoothed round the cycle twice.
     std::array<float, kCycleSamples> grit{};

@@ -86,8 +86,8 @@ void Mixer::render(float* stereo, int frames) {
             const float b = at + 1 < s.size() ? s[at + 1] : (v.loop ? s[static_cast<std::size_t>(loop_start)] : 0.0f);
             v.gain += std::clamp(v.target - v.gain, -kGlidePerSample, kGlidePerSample);
             const float sample = (a + (b - a) * frac) * v.gain;
-            stereo[2 * i] += sample;
-            stereo[2 * i + 1] += sample;
+            stereo[2 * static_cast<std::ptrdiff_t>(i)] += sample;
+            stereo[2 * static_cast<std::ptrdiff_t>(i) + 1] += sample;
             v.position += v.rate;
         }
     }

@@ -72,7 +72,9 @@ std::optional<Clip> decode_ogg(std::span<const std::uint8_t> bytes, std::string&
         if (frames <= 0) break;
         for (int f = 0; f < frames; ++f) {
             float sum = 0;
-            for (int ch = 0; ch < info.channels; ++ch) sum += block[static_cast<std::size_t>(f * info.channels + ch)];
+            for (int ch = 0; ch < info.channels; ++ch)
+                sum += block[static_cast<std::size_t>(f) * static_cast<std::size_t>(info.channels) +
+                             static_cast<std::size_t>(ch)];
             mono.push_back(std::clamp(sum / static_cast<float>(info.channels), -1.0f, 1.0f));
         }
         if (mono.size() > longest) {
