@@ -41,6 +41,8 @@ citybus_pkg(PNG libpng libpng-dev)
 citybus_pkg(JPEG libjpeg libjpeg62-turbo-dev)
 # Debian's CMake config for Bullet is broken; pkg-config is not.
 citybus_pkg(BULLET bullet libbullet-dev)
+# The sound generator (assets/generate) writes Ogg Vorbis; the game only decodes (stb_vorbis).
+citybus_pkg(VORBISENC vorbisenc libvorbis-dev vorbis ogg)
 
 # tweeny is headers only, without a CMake package or pkg-config file: its main header is looked for.
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h)
