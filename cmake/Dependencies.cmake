@@ -43,6 +43,8 @@ citybus_pkg(JPEG libjpeg libjpeg62-turbo-dev)
 citybus_pkg(BULLET bullet libbullet-dev)
 # The sound generator (assets/generate) writes Ogg Vorbis; the game only decodes (stb_vorbis).
 citybus_pkg(VORBISENC vorbisenc libvorbis-dev vorbis ogg)
+# The analytics collector stores into PostgreSQL through its C client library.
+citybus_pkg(LIBPQ libpq libpq-dev)
 
 # tweeny is headers only, without a CMake package or pkg-config file: its main header is looked for.
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h)

@@ -6,6 +6,7 @@ packages=(
   libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libstb-dev libcli11-dev libglm-dev
   libpng-dev libjpeg62-turbo-dev
   libbullet-dev librecast-dev libtweeny-dev libtinygltf-dev libvorbis-dev
+  libpq-dev postgresql parallel gnuplot-nox
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libglew-dev libgl-dev libegl-dev
   desktop-file-utils appstream groff-base

@@ -12,6 +12,8 @@ cd "$(dirname "$0")/.."
 jobs=${CITYBUS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 werror=${CITYBUS_WERROR:-ON}
 ./scripts/check-format.sh
+# The PostgreSQL tests fail, rather than skip, where its server is missing.
+export CITYBUS_REQUIRE_POSTGRES=1
 for preset in ${CITYBUS_PRESETS:-dev release sanitize tsan}; do
   echo "== $preset"
   cmake --preset "$preset" -DCITYBUS_WERROR="$werror"
