@@ -95,7 +95,8 @@ std::string check_line(const json& line, Batch& batch, std::set<std::int64_t>& s
 
 }  // namespace
 
-bool is_install_id(std::string_view s) {
+bool is_install_id(std::string_view text) {
+    const std::string_view s = text;
     if (s.size() != 36) return false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];

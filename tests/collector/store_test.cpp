@@ -71,7 +71,8 @@ std::string events(std::int64_t first, std::int64_t last, const std::string& ins
 }
 
 TEST(CollectorStore, StoresABatchOnceHoweverOftenItIsSent) {
-    CB_REQUIRE_POSTGRES(pg);
+    PostgresServer* pg = cb::test::require_postgres();
+    if (pg == nullptr) return;
     const std::string url = pg->new_database();
     RunningCollector collector(url);
 
@@ -102,7 +103,8 @@ TEST(CollectorStore, StoresABatchOnceHoweverOftenItIsSent) {
 }
 
 TEST(CollectorStore, RejectsBadBatchesWithNothingStored) {
-    CB_REQUIRE_POSTGRES(pg);
+    PostgresServer* pg = cb::test::require_postgres();
+    if (pg == nullptr) return;
     const std::string url = pg->new_database();
     BatchLimits limits;
     limits.max_bytes = 4096;
@@ -145,13 +147,16 @@ TEST(CollectorStore, AnswersUnavailableWhileTheDatabaseIsDown) {
 }
 
 TEST(CollectorStore, ManyCollectorsShareOneDatabase) {
-    CB_REQUIRE_POSTGRES(pg);
+    PostgresServer* pg = cb::test::require_postgres();
+    if (pg == nullptr) return;
     const std::string url = pg->new_database();
     std::vector<std::unique_ptr<RunningCollector>> collectors;
+    collectors.reserve(4);
     for (int i = 0; i < 4; ++i) collectors.push_back(std::make_unique<RunningCollector>(url));
     // Every collector gets every batch of two installs, at once: each event is one row.
     const std::string second = "11111111-2222-4333-8444-555555555555";
     std::vector<std::thread> senders;
+    senders.reserve(collectors.size());
     std::atomic<int> ok{0};
     for (auto& c : collectors)
         senders.emplace_back([&, collector = c.get()] {
@@ -171,7 +176,8 @@ TEST(CollectorStore, ManyCollectorsShareOneDatabase) {
 }
 
 TEST(CollectorStore, CountsEventsPerNamePerDayFromTheIndex) {
-    CB_REQUIRE_POSTGRES(pg);
+    PostgresServer* pg = cb::test::require_postgres();
+    if (pg == nullptr) return;
     const std::string url = pg->new_database();
     RunningCollector collector(url);
     ASSERT_EQ(collector.post(events(1, 9))->status, 200);

@@ -106,14 +106,20 @@ private:
     int databases_ = 0;
 };
 
-// In a test: the server, or the test skips (fails, where PostgreSQL is required) saying why.
-#define CB_REQUIRE_POSTGRES(server_var)                                                        \
-    std::string server_var##_why;                                                              \
-    cb::test::PostgresServer* server_var = cb::test::PostgresServer::shared(server_var##_why); \
-    if (server_var == nullptr) {                                                               \
-        const char* required = std::getenv("CITYBUS_REQUIRE_POSTGRES");                        \
-        if (required && std::string(required) == "1") FAIL() << server_var##_why;              \
-        GTEST_SKIP() << server_var##_why;                                                      \
-    }
+// In a test: the server, or null after marking the test skipped (failed, where PostgreSQL is
+// required) with the reason; the test then returns:
+//     PostgresServer* pg = require_postgres();
+//     if (pg == nullptr) return;
+inline PostgresServer* require_postgres() {
+    std::string why;
+    PostgresServer* server = PostgresServer::shared(why);
+    if (server != nullptr) return server;
+    const char* required = std::getenv("CITYBUS_REQUIRE_POSTGRES");
+    if (required != nullptr && std::string(required) == "1")
+        ADD_FAILURE() << why;
+    else
+        [&] { GTEST_SKIP() << why; }();  // GTEST_SKIP returns from the function it is in
+    return nullptr;
+}
 
 }  // namespace cb::test
