@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
         ->default_val(720);
     play_cmd->add_flag("--fullscreen", play.fullscreen, "full screen at the desktop's resolution");
     play_cmd->add_flag("!--no-vsync", play.vsync, "draw as fast as possible");
+    play_cmd->add_option("--quality", play.quality, "low (no shadows, fewer pixels), medium or high (default: medium)")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
     auto* shot = play_cmd->add_option("--screenshot", screenshot, "save a PNG of the window and exit");
     play_cmd->add_option("--after", play.after_seconds, "seconds of game before the screenshot")
         ->check(CLI::NonNegativeNumber)

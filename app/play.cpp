@@ -217,9 +217,16 @@ int run_play(const PlayOptions& options, std::ostream& err) {
         return 2;
     }
 
+    const std::optional<cb::render::Quality> quality =
+        options.quality.empty() ? cb::render::Quality::medium : cb::render::parse_quality(options.quality);
+    if (!quality) {
+        err << "citybus play: no quality named \"" << options.quality << "\" (low, medium or high)\n";
+        return 2;
+    }
     std::unique_ptr<cb::render::Window> window = open_window(options, err);
     if (!window) return 1;
     cb::render::Screen screen(*window, engine->log());
+    screen.set_quality(*quality);
     // The content files beside the installed executable, else in the source tree it was built from.
     char* base = SDL_GetBasePath();
     const std::string assets = cb::content::find_assets_dir(base ? base : "");

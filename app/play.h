@@ -45,6 +45,8 @@ struct PlayOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    // "low", "medium" or "high" (runtime/render/quality.h); medium when not given.
+    std::string quality;
     // Saves a PNG of the window once the game has run `after_seconds`, then ends the run.
     std::optional<std::filesystem::path> screenshot;
     double after_seconds = 1;

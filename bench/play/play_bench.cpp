@@ -1,7 +1,7 @@
 // play_bench: the mission drawn in the window with a chosen number of traffic cars, for a set
 // number of seconds of game, then the frame rate since the mission came on screen.
 //
-//   play_bench [--cars N] [--seconds S] [--width W] [--height H] [--shot FILE]
+//   play_bench [--cars N] [--seconds S] [--width W] [--height H] [--quality low|medium|high] [--shot FILE]
 //
 // Runs as fast as the machine draws (no vsync, fixed frames of the game); SDL_VIDEODRIVER and
 // LP_NUM_THREADS choose the driver and the software renderer's threads.
@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
             options.width = std::stoi(value);
         else if (name == "--height")
             options.height = std::stoi(value);
+        else if (name == "--quality")
+            options.quality = value;
         else if (name == "--shot")
             shot = value;
         else {

@@ -19,6 +19,7 @@
 #include "runtime/render/gl.h"
 #include "runtime/render/interface_pass.h"
 #include "runtime/render/mesh_library.h"
+#include "runtime/render/scaled_target.h"
 #if !defined(__EMSCRIPTEN__)
 #include "runtime/render/sdl_keys.h"
 #endif
@@ -53,6 +54,9 @@ struct Screen::Parts {
     TextureCache textures;
     MeshLibrary meshes;
     std::unique_ptr<ScenePass> scene;
+    Quality quality = Quality::medium;
+    ScaledTarget scaled;
+    bool scaled_failed = false;  // the GL could not make the scaled target: drawn at full size
     std::unique_ptr<InterfacePass> interface;
     std::unique_ptr<CameraPictures> pictures;
     AdOverlay ads;
@@ -270,6 +274,9 @@ void Screen::update_input(World& world, double real_seconds) {
 
 MeshLibrary& Screen::meshes() { return parts_->meshes; }
 
+void Screen::set_quality(Quality q) { parts_->quality = q; }
+Quality Screen::quality() const { return parts_->quality; }
+
 FrameReport Screen::draw(World& world) {
     Parts& p = *parts_;
     ImGui::SetCurrentContext(p.imgui);
@@ -297,7 +304,23 @@ FrameReport Screen::draw(World& world) {
     p.pictures->draw_targets();
     const int width = static_cast<int>(drawable.x), height = static_cast<int>(drawable.y);
     if (const std::optional<View> view = screen_view(world)) {
-        report.scene = p.scene->draw(world, *view, width, height, kSky);
+        p.scene->set_shadows(quality_shadows(p.quality));
+        const PixelSize window_pixels{width, height};
+        const PixelSize pixels = scene_pixels(p.quality, window_pixels);
+        bool scaled = pixels != window_pixels && !p.scaled_failed;
+        if (scaled && !p.scaled.bind(pixels)) {
+            log_.warning("the GL cannot make a framebuffer for the scaled 3D view; it is drawn at the window's size");
+            p.scaled_failed = true;
+            scaled = false;
+        }
+        if (scaled) {
+            const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+            report.scene = p.scene->draw(world, *view, DrawArea{0, 0, pixels.width, pixels.height, aspect}, kSky);
+            p.scaled.show(window_pixels);
+        } else {
+            report.scene = p.scene->draw(world, *view, width, height, kSky);
+        }
+        report.scene_pixels = scaled ? pixels : window_pixels;
         report.has_view = true;
     } else {
         glViewport(0, 0, width, height);

@@ -24,6 +24,7 @@
 #include "platform/log.h"
 #include "runtime/interface/layout.h"
 #include "runtime/interface/touchscreen.h"
+#include "runtime/render/quality.h"
 #include "runtime/render/scene_pass.h"
 #include "runtime/render/window.h"
 
@@ -36,6 +37,7 @@ class MeshLibrary;
 struct FrameReport {
     bool has_view = false;  // a camera drew the world
     SceneStats scene;
+    PixelSize scene_pixels;     // what the 3D view was drawn at, before it was stretched to the window
     int texture_views = 0;      // views of the cameras that draw into a texture
     int interface_objects = 0;  // interface objects that showed something
 };
@@ -81,6 +83,10 @@ public:
 
     // Whether the screenshot key (F12) was pressed since the last call.
     [[nodiscard]] bool take_screenshot_request() { return std::exchange(screenshot_requested_, false); }
+
+    // How much the window draws (quality.h); medium unless set.
+    void set_quality(Quality q);
+    [[nodiscard]] Quality quality() const;
 
     // The named meshes the scene draws (MeshRenderer::mesh): a model loader fills it.
     [[nodiscard]] MeshLibrary& meshes();

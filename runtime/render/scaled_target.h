@@ -1,0 +1,29 @@
+// A framebuffer of its own (colour, depth and stencil) that the 3D view is drawn into at fewer
+// pixels than the window has, then stretched onto the window's framebuffer with linear filtering.
+#pragma once
+
+#include "runtime/render/quality.h"
+
+namespace cb::render {
+
+class ScaledTarget {
+public:
+    ScaledTarget() = default;
+    ~ScaledTarget();
+    ScaledTarget(const ScaledTarget&) = delete;
+    ScaledTarget& operator=(const ScaledTarget&) = delete;
+
+    // Binds the target at `size` (made or remade when the size changes) for drawing. False, with
+    // the window's framebuffer bound, when the GL cannot make it.
+    [[nodiscard]] bool bind(PixelSize size);
+    // Stretches what was drawn over the whole of the default framebuffer of `window` pixels, and
+    // leaves that framebuffer bound.
+    void show(PixelSize window) const;
+
+private:
+    void release();
+    unsigned framebuffer_ = 0, colour_ = 0, depth_ = 0;
+    PixelSize size_{};
+};
+
+}  // namespace cb::render
