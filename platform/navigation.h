@@ -24,6 +24,25 @@ public:
     bool walkable = true;
 };
 
+namespace detail {
+struct NavBooks;
+
+// What the navigation system keeps of an agent: its path and how it moves along it.
+struct NavAgentState {
+    bool has_path = false;
+    bool wants_path = false;
+    bool path_partial = false;
+    Vec3 destination{};
+    float remaining_distance = std::numeric_limits<float>::infinity();
+    Vec3 desired_velocity{};
+    Vec3 velocity{};
+    Vec3 next_position{};
+    bool position_set = false;  // next_position holds the simulated position (else: the object's)
+    bool warped = false;
+    std::vector<Vec3> corners;
+};
+}  // namespace detail
+
 class NavAgent : public Component {
     CB_COMPONENT(NavAgent)
 public:
@@ -40,39 +59,30 @@ public:
     // The path is planned at once from the agent's simulated position (next_position).
     bool set_destination(Vec3 target);
     void reset_path();
-    [[nodiscard]] bool has_path() const { return has_path_; }
+    [[nodiscard]] bool has_path() const { return state_.has_path; }
     // True when the destination cannot be reached and the path ends at the nearest point to it.
-    [[nodiscard]] bool path_partial() const { return has_path_ && path_partial_; }
-    [[nodiscard]] Vec3 destination() const { return destination_; }
+    [[nodiscard]] bool path_partial() const { return state_.has_path && state_.path_partial; }
+    [[nodiscard]] Vec3 destination() const { return state_.destination; }
     // Distance left along the path, infinity while no path is known.
-    [[nodiscard]] float remaining_distance() const { return remaining_distance_; }
+    [[nodiscard]] float remaining_distance() const { return state_.remaining_distance; }
     // The velocity the agent wants this frame, in m/s.
-    [[nodiscard]] Vec3 desired_velocity() const { return desired_velocity_; }
+    [[nodiscard]] Vec3 desired_velocity() const { return state_.desired_velocity; }
     // The velocity the agent moved with in its latest step, in m/s.
-    [[nodiscard]] Vec3 velocity() const { return velocity_; }
+    [[nodiscard]] Vec3 velocity() const { return state_.velocity; }
     // Where the agent's simulation stands (its object follows when update_position is set).
-    [[nodiscard]] Vec3 next_position() const { return next_position_; }
+    [[nodiscard]] Vec3 next_position() const { return state_.next_position; }
     void set_next_position(Vec3 p) {
-        next_position_ = p;
-        position_set_ = true;
+        state_.next_position = p;
+        state_.position_set = true;
     }
     // The corners of the current path, from the agent's position to the destination.
-    [[nodiscard]] const std::vector<Vec3>& path_corners() const { return corners_; }
+    [[nodiscard]] const std::vector<Vec3>& path_corners() const { return state_.corners; }
     // Puts the agent at `position` at once.
     void warp(Vec3 position);
 
-    // State kept by the navigation system.
-    bool has_path_ = false;
-    bool wants_path_ = false;
-    bool path_partial_ = false;
-    Vec3 destination_{};
-    float remaining_distance_ = std::numeric_limits<float>::infinity();
-    Vec3 desired_velocity_{};
-    Vec3 velocity_{};
-    Vec3 next_position_{};
-    bool position_set_ = false;  // next_position_ holds the simulated position (else: the object's)
-    bool warped_ = false;
-    std::vector<Vec3> corners_;
+private:
+    friend struct detail::NavBooks;  // the navigation system's access to what it keeps
+    detail::NavAgentState state_;
 };
 
 namespace detail {
@@ -80,7 +90,7 @@ namespace detail {
 class NavPlanner {
 public:
     virtual ~NavPlanner() = default;
-    // Plans a path from the agent's position to its destination_; false when there is none.
+    // Plans a path from the agent's position to its destination; false when there is none.
     virtual bool plan(NavAgent& agent) = 0;
 };
 }  // namespace detail

@@ -8,23 +8,23 @@
 namespace cb {
 
 bool NavAgent::set_destination(Vec3 target) {
-    destination_ = target;
-    wants_path_ = true;
+    state_.destination = target;
+    state_.wants_path = true;
     if (auto* planner = runtime::internals(world()).find_system<detail::NavPlanner>()) return planner->plan(*this);
     return true;
 }
 void NavAgent::reset_path() {
-    has_path_ = false;
-    wants_path_ = false;
-    corners_.clear();
-    desired_velocity_ = {};
-    remaining_distance_ = std::numeric_limits<float>::infinity();
+    state_.has_path = false;
+    state_.wants_path = false;
+    state_.corners.clear();
+    state_.desired_velocity = {};
+    state_.remaining_distance = std::numeric_limits<float>::infinity();
 }
 void NavAgent::warp(Vec3 position) {
     object().set_position(position);
-    next_position_ = position;
-    position_set_ = true;
-    warped_ = true;
+    state_.next_position = position;
+    state_.position_set = true;
+    state_.warped = true;
 }
 
 }  // namespace cb

@@ -28,20 +28,21 @@ Vec3 NavigationSystem::current_position(AgentSlot& s) const {
     NavAgent& a = *s.agent;
     // set_next_position (or warp) since the last step wins; then a move of the object by
     // someone else; else the simulated position as the system left it.
-    if (a.position_set_ && (!s.wrote || !same_place(a.next_position_, s.last_next))) return a.next_position_;
-    if (!a.position_set_ || (a.update_position && s.wrote && !same_place(a.object().position(), s.written)))
+    if (books(a).position_set && (!s.wrote || !same_place(books(a).next_position, s.last_next)))
+        return books(a).next_position;
+    if (!books(a).position_set || (a.update_position && s.wrote && !same_place(a.object().position(), s.written)))
         return a.object().position();
-    return a.next_position_;
+    return books(a).next_position;
 }
 
 void NavigationSystem::clear_path(NavAgent& a) {
-    a.has_path_ = false;
-    a.wants_path_ = false;
-    a.path_partial_ = false;
-    a.corners_.clear();
-    a.desired_velocity_ = {};
-    a.velocity_ = {};
-    a.remaining_distance_ = std::numeric_limits<float>::infinity();
+    books(a).has_path = false;
+    books(a).wants_path = false;
+    books(a).path_partial = false;
+    books(a).corners.clear();
+    books(a).desired_velocity = {};
+    books(a).velocity = {};
+    books(a).remaining_distance = std::numeric_limits<float>::infinity();
 }
 
 void NavigationSystem::fail(AgentSlot& s, const std::string& why) {
@@ -54,7 +55,7 @@ void NavigationSystem::fail(AgentSlot& s, const std::string& why) {
 
 bool NavigationSystem::plan(NavAgent& a) {
     AgentSlot& s = slot(a);
-    const Vec3 target = a.destination_;
+    const Vec3 target = books(a).destination;
     if (!a.active_and_enabled()) {
         fail(s, "a disabled or inactive navigation agent cannot be given a destination");
         return false;
@@ -66,8 +67,8 @@ bool NavigationSystem::plan(NavAgent& a) {
     }
     const Vec3 pos = current_position(s);
     // Asked again for the same place from where it stands: the path it has is still good.
-    if (s.planned && a.has_path_ && s.generation == generation_ && !a.warped_ && same_place(target, s.asked) &&
-        same_place(pos, s.last_next))
+    if (s.planned && books(a).has_path && s.generation == generation_ && !books(a).warped &&
+        same_place(target, s.asked) && same_place(pos, s.last_next))
         return true;
     const auto start = m->nearest(pos, kNearExtents);
     if (!start) {
@@ -94,14 +95,14 @@ bool NavigationSystem::plan(NavAgent& a) {
     s.asked = target;
     s.planned = true;
     s.warned = false;
-    a.destination_ = target;
-    a.wants_path_ = true;
-    a.has_path_ = true;
-    a.path_partial_ = partial;
-    a.warped_ = false;
-    a.next_position_ = start->point;
-    a.position_set_ = true;
-    s.last_next = a.next_position_;
+    books(a).destination = target;
+    books(a).wants_path = true;
+    books(a).has_path = true;
+    books(a).path_partial = partial;
+    books(a).warped = false;
+    books(a).next_position = start->point;
+    books(a).position_set = true;
+    s.last_next = books(a).next_position;
     publish(s);
     return true;
 }
@@ -110,25 +111,26 @@ void NavigationSystem::publish(AgentSlot& s) {
     NavAgent& a = *s.agent;
     const NavMesh* m = mesh_.get();
     const Vec3 pos = from(s.corridor->getPos());
-    a.corners_ =
+    books(a).corners =
         m->straight_path(pos, from(s.corridor->getTarget()), s.corridor->getPath(), s.corridor->getPathCount());
-    if (a.corners_.empty()) a.corners_ = {pos, from(s.corridor->getTarget())};
+    if (books(a).corners.empty()) books(a).corners = {pos, from(s.corridor->getTarget())};
     float remaining = 0;
-    for (std::size_t i = 1; i < a.corners_.size(); ++i) remaining += distance(a.corners_[i - 1], a.corners_[i]);
-    a.remaining_distance_ = remaining;
+    for (std::size_t i = 1; i < books(a).corners.size(); ++i)
+        remaining += distance(books(a).corners[i - 1], books(a).corners[i]);
+    books(a).remaining_distance = remaining;
     const float left = remaining - a.stopping_distance;
-    if (left <= kArrived || a.corners_.size() < 2) {
+    if (left <= kArrived || books(a).corners.size() < 2) {
         // Within a millimetre of the stopping distance counts as there.
-        a.remaining_distance_ = std::min(remaining, a.stopping_distance);
-        a.desired_velocity_ = {};
+        books(a).remaining_distance = std::min(remaining, a.stopping_distance);
+        books(a).desired_velocity = {};
         return;
     }
     Vec3 dir{};
-    for (std::size_t i = 1; i < a.corners_.size() && dir.length_squared() == 0; ++i)
-        dir = (a.corners_[i] - pos).normalized();
+    for (std::size_t i = 1; i < books(a).corners.size() && dir.length_squared() == 0; ++i)
+        dir = (books(a).corners[i] - pos).normalized();
     // Slow down so as to come to rest at the stopping distance.
     const float speed = std::min(a.speed, std::sqrt(2.0f * std::max(a.acceleration, 0.01f) * left));
-    a.desired_velocity_ = dir * speed;
+    books(a).desired_velocity = dir * speed;
 }
 
 void NavigationSystem::turn(NavAgent& a, Vec3 velocity, float dt) const {
@@ -153,51 +155,52 @@ void NavigationSystem::after_frame_calls(World& world) {
 void NavigationSystem::step(AgentSlot& s, float dt) {
     NavAgent& a = *s.agent;
     if (!a.active_and_enabled()) {
-        if (a.has_path_ || a.wants_path_) clear_path(a);
+        if (books(a).has_path || books(a).wants_path) clear_path(a);
         s.planned = false;
         return;
     }
     const Vec3 pos = current_position(s);
-    const bool moved = !a.position_set_ || a.warped_ || !same_place(pos, s.last_next);
-    a.warped_ = false;
-    if (a.wants_path_ && (moved || !s.planned || s.generation != generation_)) {
-        a.next_position_ = pos;
-        a.position_set_ = true;
+    const bool moved = !books(a).position_set || books(a).warped || !same_place(pos, s.last_next);
+    books(a).warped = false;
+    if (books(a).wants_path && (moved || !s.planned || s.generation != generation_)) {
+        books(a).next_position = pos;
+        books(a).position_set = true;
         if (!plan(a)) return;
     } else if (moved) {
-        a.next_position_ = pos;
-        a.position_set_ = true;
+        books(a).next_position = pos;
+        books(a).position_set = true;
     }
-    s.last_next = a.next_position_;
-    if (!a.has_path_ || !s.planned) {
-        a.velocity_ = {};
-        a.desired_velocity_ = {};
+    s.last_next = books(a).next_position;
+    if (!books(a).has_path || !s.planned) {
+        books(a).velocity = {};
+        books(a).desired_velocity = {};
         return;
     }
 
     // Accelerate toward the desired velocity, then move along the mesh.
-    const Vec3 dv = a.desired_velocity_ - a.velocity_;
+    const Vec3 dv = books(a).desired_velocity - books(a).velocity;
     const float most = a.acceleration * dt;
-    a.velocity_ = dv.length() <= most ? a.desired_velocity_ : a.velocity_ + dv.normalized() * most;
-    float step_len = a.velocity_.length() * dt;
+    books(a).velocity = dv.length() <= most ? books(a).desired_velocity : books(a).velocity + dv.normalized() * most;
+    float step_len = books(a).velocity.length() * dt;
     if (step_len > 0) {
         // Never past the point where the stopping distance is reached.
-        step_len = std::min(step_len, std::max(0.0f, a.remaining_distance_ - a.stopping_distance));
-        const Vec3 npos = a.next_position_ + a.velocity_.normalized() * step_len;
+        step_len = std::min(step_len, std::max(0.0f, books(a).remaining_distance - a.stopping_distance));
+        const Vec3 npos = books(a).next_position + books(a).velocity.normalized() * step_len;
         const float p[3] = {npos.x, npos.y, npos.z};
         s.corridor->movePosition(p, &mesh_->query(), &mesh_->filter());
     }
     publish(s);
-    if (a.desired_velocity_.length_squared() == 0 && a.remaining_distance_ <= a.stopping_distance + kArrived)
-        a.velocity_ = {};  // arrived: at rest
-    a.next_position_ = from(s.corridor->getPos());
-    s.last_next = a.next_position_;
+    if (books(a).desired_velocity.length_squared() == 0 &&
+        books(a).remaining_distance <= a.stopping_distance + kArrived)
+        books(a).velocity = {};  // arrived: at rest
+    books(a).next_position = from(s.corridor->getPos());
+    s.last_next = books(a).next_position;
     if (a.update_position) {
-        a.object().set_position(a.next_position_);
+        a.object().set_position(books(a).next_position);
         s.written = a.object().position();
         s.wrote = true;
     }
-    if (a.update_rotation) turn(a, a.velocity_, dt);
+    if (a.update_rotation) turn(a, books(a).velocity, dt);
 }
 
 }  // namespace cb::nav

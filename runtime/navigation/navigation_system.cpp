@@ -27,8 +27,8 @@ void NavigationSystem::component_added(Component& c) {
     if (auto* a = dynamic_cast<NavAgent*>(&c)) {
         // A copy of a walking agent starts afresh where its own object stands.
         clear_path(*a);
-        a->position_set_ = false;
-        a->warped_ = false;
+        books(*a).position_set = false;
+        books(*a).warped = false;
         slot(*a);
     }
 }

@@ -12,7 +12,16 @@
 
 class dtPathCorridor;
 
+namespace cb::detail {
+// The navigation system's way to what it keeps on an agent.
+struct NavBooks {
+    static NavAgentState& state(NavAgent& a) { return a.state_; }
+};
+}  // namespace cb::detail
+
 namespace cb::nav {
+
+inline detail::NavAgentState& books(NavAgent& a) { return detail::NavBooks::state(a); }
 
 // How far from a point the mesh is looked for.
 constexpr Vec3 kNearExtents{2, 3, 2};
@@ -29,7 +38,7 @@ struct AgentSlot {
     unsigned generation = 0;  // the mesh the corridor belongs to
     bool planned = false;     // the corridor holds the agent's current path
     Vec3 asked{};             // the destination the corridor was planned for
-    Vec3 last_next{};         // next_position_ as the system left it
+    Vec3 last_next{};         // the agent's next position as the system left it
     Vec3 written{};           // the object's position as the system left it
     bool wrote = false;
     bool warned = false;  // a failure was reported; quiet until the next success
