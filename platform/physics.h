@@ -32,6 +32,18 @@
 
 namespace cb {
 
+namespace detail {
+struct PhysicsBooks;
+
+// A body's velocities as the simulation last left them, and what was asked of it since.
+struct BodyMotion {
+    Vec3 velocity{};
+    Vec3 angular_velocity{};
+    Vec3 pending_force{};         // applied over the next step, then cleared
+    bool velocity_dirty = false;  // set_velocity or set_angular_velocity since the last sync
+};
+}  // namespace detail
+
 class Rigidbody : public Component {
     CB_COMPONENT(Rigidbody)
 public:
@@ -44,24 +56,22 @@ public:
     // The vehicle package sets it for the bus from VehicleController::centerOfMass.
     Vec3 center_of_mass{};
 
-    [[nodiscard]] Vec3 velocity() const { return velocity_; }
+    [[nodiscard]] Vec3 velocity() const { return motion_.velocity; }
     void set_velocity(Vec3 v) {
-        velocity_ = v;
-        velocity_dirty_ = true;
+        motion_.velocity = v;
+        motion_.velocity_dirty = true;
     }
-    [[nodiscard]] Vec3 angular_velocity() const { return angular_velocity_; }
+    [[nodiscard]] Vec3 angular_velocity() const { return motion_.angular_velocity; }
     void set_angular_velocity(Vec3 v) {
-        angular_velocity_ = v;
-        velocity_dirty_ = true;
+        motion_.angular_velocity = v;
+        motion_.velocity_dirty = true;
     }
     // A force in newtons applied over the next physics step.
-    void add_force(Vec3 force) { pending_force_ += force; }
+    void add_force(Vec3 force) { motion_.pending_force += force; }
 
-    // State kept by the physics system.
-    Vec3 velocity_{};
-    Vec3 angular_velocity_{};
-    Vec3 pending_force_{};
-    bool velocity_dirty_ = false;
+private:
+    friend struct detail::PhysicsBooks;  // the physics system's access to the body's motion
+    detail::BodyMotion motion_;
 };
 
 class Collider : public Component {

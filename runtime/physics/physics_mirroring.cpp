@@ -47,7 +47,8 @@ std::uint64_t body_pose_version(const BodyRec& b) {
 bool body_changed(const BodyRec& b) {
     if (!b.want_live) return false;  // taken out when the structure last changed
     const Rigidbody& rb = *b.comp;
-    if (!b.in_world || b.force_rebuild || rb.velocity_dirty_ || rb.pending_force_ != Vec3::zero()) return true;
+    const detail::BodyMotion& motion = detail::PhysicsBooks::motion(rb);
+    if (!b.in_world || b.force_rebuild || motion.velocity_dirty || motion.pending_force != Vec3::zero()) return true;
     if (rb.mass != b.seen.mass || rb.kinematic != b.seen.kinematic || rb.use_gravity != b.seen.use_gravity ||
         rb.center_of_mass != b.seen.center_of_mass || rb.linear_damping != b.seen.linear_damping ||
         rb.angular_damping != b.seen.angular_damping)
@@ -179,15 +180,16 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b) {
     b.written_position = position;
     b.written_rotation = rotation;
     b.body->setDamping(std::max(rb.linear_damping, 0.0f), std::max(rb.angular_damping, 0.0f));
+    detail::BodyMotion& motion = detail::PhysicsBooks::motion(rb);
     if (!rb.kinematic) {
-        if (rb.velocity_dirty_) {
-            b.body->setLinearVelocity(to_bt(rb.velocity_));
-            b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
+        if (motion.velocity_dirty) {
+            b.body->setLinearVelocity(to_bt(motion.velocity));
+            b.body->setAngularVelocity(to_bt(motion.angular_velocity));
         }
-        if (rb.pending_force_ != Vec3::zero()) b.body->applyCentralForce(to_bt(rb.pending_force_));
+        if (motion.pending_force != Vec3::zero()) b.body->applyCentralForce(to_bt(motion.pending_force));
     }
-    rb.velocity_dirty_ = false;
-    rb.pending_force_ = {};
+    motion.velocity_dirty = false;
+    motion.pending_force = {};
 }
 
 void PhysicsSystem::Impl::rebuild_body(BodyRec& b, std::vector<BodyRec::Part> parts, float mass,
@@ -321,8 +323,9 @@ void PhysicsSystem::Impl::write_back() {
         if (!b->in_world) continue;
         Rigidbody& rb = *b->comp;
         const btRigidBody& body = *b->body;
-        rb.velocity_ = from_bt(body.getLinearVelocity());
-        rb.angular_velocity_ = from_bt(body.getAngularVelocity());
+        detail::BodyMotion& motion = detail::PhysicsBooks::motion(rb);
+        motion.velocity = from_bt(body.getLinearVelocity());
+        motion.angular_velocity = from_bt(body.getAngularVelocity());
         if (b->kinematic) continue;
         Object& o = rb.object();
         const btTransform& t = body.getWorldTransform();

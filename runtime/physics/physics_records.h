@@ -16,6 +16,14 @@
 #include "runtime/physics/bullet_math.h"
 #include "runtime/physics/physics_system.h"
 
+namespace cb::detail {
+// The physics system's way to a Rigidbody's motion (its velocities and what was asked of it).
+struct PhysicsBooks {
+    static BodyMotion& motion(Rigidbody& rb) { return rb.motion_; }
+    static const BodyMotion& motion(const Rigidbody& rb) { return rb.motion_; }
+};
+}  // namespace cb::detail
+
 namespace cb::runtime {
 
 namespace physics_detail {
