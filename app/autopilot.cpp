@@ -160,7 +160,7 @@ float Autopilot::traffic_limit(const cb::World& world, const cb::Object& bus) {
         }
         if (std::sqrt(best) > kPathHalfWidth) continue;
         const auto* driver = car->get<cb::TrafficCar>();
-        const bool moving = driver && driver->speed_kmh > 2;
+        const bool moving = driver && driver->speed_kmh() > 2;
         const bool same_way = dot(flat(car->forward()).normalized(), route_.direction_at(at)) > 0.5f;
         // A car across the route that stands still is waiting for the bus: drive on.
         if (!moving && !same_way) continue;
@@ -190,7 +190,7 @@ float Autopilot::junction_limit(const cb::World& world, const cb::VehicleControl
             continue;
         const auto& lane = lanes->lanes[static_cast<std::size_t>(car->lane)];
         if (lane.junction == next->junction) {
-            (car->speed_kmh > 2 ? moving : standing) = true;
+            (car->speed_kmh() > 2 ? moving : standing) = true;
             continue;
         }
         // A car about to drive in, not slowing to wait at the line, goes first as well.
@@ -198,7 +198,7 @@ float Autopilot::junction_limit(const cb::World& world, const cb::VehicleControl
             return n >= 0 && n < static_cast<int>(lanes->lanes.size()) &&
                    lanes->lanes[static_cast<std::size_t>(n)].junction == next->junction;
         });
-        if (leads_in && car->speed_kmh > 2 && cb::lane_length(lane) - car->along < kAboutToEnter) moving = true;
+        if (leads_in && car->speed_kmh() > 2 && cb::lane_length(lane) - car->along < kAboutToEnter) moving = true;
     }
     if (standing && !moving) waited_ += world.frame_time();
     if (!moving && (!standing || waited_ > settings_.junction_patience)) return kInf;

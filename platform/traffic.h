@@ -8,6 +8,10 @@
 
 namespace cb {
 
+namespace detail {
+struct TrafficBooks;
+}
+
 // The lanes of the city: directed polylines joined at their ends. A lane's last point is the
 // first point of each lane that may follow it.
 class LaneGraph : public Component {
@@ -32,10 +36,16 @@ public:
     float gap = 6;           // metres to keep to the car ahead, bumper to bumper
     int lane = -1;           // lane driven now; -1: the nearest lane to the car
     float along = 0;         // metres along it
-    float speed_kmh = 0;     // current speed
     Ref<LaneGraph> lanes;    // found in the scene when empty
     float length = 0;        // metres; from its box collider when 0
     float width = 0;         // metres; from its box collider when 0
+
+    // The speed the traffic system drives it at now, km/h.
+    [[nodiscard]] float speed_kmh() const { return speed_kmh_; }
+
+private:
+    friend struct detail::TrafficBooks;  // the traffic system's access to what it drives
+    float speed_kmh_ = 0;
 };
 
 class TrafficSpawner : public Component {
@@ -48,9 +58,13 @@ public:
     float despawnRadius = 180;    // cars farther than this are removed
     float minSpawnDistance = 40;  // cars appear no nearer than this, out of the bus's view
 
-    // State kept by the traffic system: the cars this spawner made that still live.
+    // The cars this spawner made that still live, as the traffic system last counted them.
+    [[nodiscard]] const std::vector<Ref<Object>>& spawned() const { return spawned_; }
+
+private:
+    friend struct detail::TrafficBooks;  // the traffic system's access to what it keeps
     std::vector<Ref<Object>> spawned_;
-    bool warned_ = false;
+    bool warned_ = false;  // a reason it cannot spawn was reported
 };
 
 // Road centre lines for build_lanes. Roads meet at their ends.

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             for (const cb::TrafficCar* car : w.find_components<cb::TrafficCar>()) {
                 const std::uint64_t id = car->object().id();
                 car_seconds += dt;
-                if (car->speed_kmh >= 1) {
+                if (car->speed_kmh() >= 1) {
                     if (stopped_for.count(id) && stopped_for[id] > 10) ++long_stops;
                     continue;
                 }

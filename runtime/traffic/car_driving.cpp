@@ -74,7 +74,7 @@ bool TrafficSystem::exit_has_room(const CarSlot& s, int exit_lane, const Lanes& 
 
 void TrafficSystem::give_up_if_kept_out(Junction& j, int junction) {
     CarSlot* h = j.holder;
-    if (!h || h->car->speed_kmh > 0 || world_.game_clock_us() - j.held_since < kKeptOutUs) return;
+    if (!h || h->car->speed_kmh() > 0 || world_.game_clock_us() - j.held_since < kKeptOutUs) return;
     for (const Held& mine : h->held)
         if (mine.junction == junction && mine.entered) return;  // already inside: it must drive on
     release(*h, junction);
@@ -206,7 +206,7 @@ void TrafficSystem::decide(CarSlot& s, float dt) {
     pass_standing_bus(s, lanes_[s.graph], dt);
     const Lanes& l = lanes_[s.graph];
     const auto& lists = on_lane_[s.graph];
-    const float v = std::max(car.speed_kmh, 0.0f) / 3.6f;
+    const float v = std::max(car.speed_kmh(), 0.0f) / 3.6f;
     const float cruise = std::max(car.cruiseSpeed, 0.0f) / 3.6f;
     float cap = std::min(cruise, l.lane(s.route.front()).speed_limit / 3.6f);
     float room = kInf;  // metres the front bumper may still go before it must have stopped
@@ -258,7 +258,7 @@ void TrafficSystem::decide(CarSlot& s, float dt) {
     const float allowed = room < kAtRest ? 0.0f : std::min(cap, std::sqrt(2 * kBrake * room));
     const float next = std::max(0.0f, std::min(allowed, v + kAccelerate * dt));
     s.travel = std::min(next * dt, std::max(room, 0.0f));
-    car.speed_kmh = next * 3.6f;
+    detail::TrafficBooks::speed_kmh(car) = next * 3.6f;
 }
 
 void TrafficSystem::advance(CarSlot& s) {
@@ -268,7 +268,7 @@ void TrafficSystem::advance(CarSlot& s) {
     while (car.along > l.length[static_cast<std::size_t>(s.route.front())]) {
         if (s.route.size() < 2) {  // the end of a lane that leads nowhere
             car.along = l.length[static_cast<std::size_t>(s.route.front())];
-            car.speed_kmh = 0;
+            detail::TrafficBooks::speed_kmh(car) = 0;
             break;
         }
         car.along -= l.length[static_cast<std::size_t>(s.route.front())];

@@ -17,7 +17,8 @@ float flat_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 void TrafficSystem::run_spawner(TrafficSpawner& sp) {
     if (!sp.active_and_enabled()) return;
     const Vec3 centre = sp.object().position();
-    std::erase_if(sp.spawned_, [&](const Ref<Object>& car) {
+    std::vector<Ref<Object>>& spawned = detail::TrafficBooks::spawned(sp);
+    std::erase_if(spawned, [&](const Ref<Object>& car) {
         if (!car || car->destroying()) return true;
         if (flat_distance(car->position(), centre) <= sp.despawnRadius) return false;
         world_.destroy(*car);
@@ -25,8 +26,9 @@ void TrafficSystem::run_spawner(TrafficSpawner& sp) {
     });
 
     auto warn = [&](const std::string& why) {
-        if (!sp.warned_) world_.log().warning(sp.object().description() + ": " + why);
-        sp.warned_ = true;
+        bool& warned = detail::TrafficBooks::warned(sp);
+        if (!warned) world_.log().warning(sp.object().description() + ": " + why);
+        warned = true;
     };
     LaneGraph* g = graph_of(sp.lanes);
     if (!g) return warn("no LaneGraph to place traffic cars on");
@@ -42,7 +44,7 @@ void TrafficSystem::run_spawner(TrafficSpawner& sp) {
         if (l.lane(i).junction < 0) total += l.length[static_cast<std::size_t>(i)];
     if (total <= 0) return warn("its LaneGraph has no road to place traffic cars on");
 
-    for (int tries = 0; static_cast<int>(sp.spawned_.size()) < sp.maxCars && tries < kTriesPerFrame; ++tries) {
+    for (int tries = 0; static_cast<int>(spawned.size()) < sp.maxCars && tries < kTriesPerFrame; ++tries) {
         float u = world_.random_range(0.0f, total);
         int lane = -1;
         for (int i = 0; i < l.count() && lane < 0; ++i) {
@@ -73,7 +75,7 @@ void TrafficSystem::run_spawner(TrafficSpawner& sp) {
         car->lanes = g;
         car->lane = lane;
         car->along = u;
-        car->speed_kmh = std::min(car->cruiseSpeed, l.lane(lane).speed_limit);
+        detail::TrafficBooks::speed_kmh(*car) = std::min(car->cruiseSpeed, l.lane(lane).speed_limit);
         // Moved by its transform: a kinematic body, with a box to be hit by.
         Rigidbody* body = o.get<Rigidbody>();
         if (!body) body = &o.add<Rigidbody>();
@@ -84,7 +86,7 @@ void TrafficSystem::run_spawner(TrafficSpawner& sp) {
             box.size = {1.8f, 1.5f, 4.5f};
             box.center = {0, 0.75f, 0};
         }
-        sp.spawned_.push_back(o);
+        spawned.push_back(o);
     }
 }
 

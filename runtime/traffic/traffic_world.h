@@ -10,6 +10,15 @@
 #include "platform/traffic.h"
 #include "runtime/core/world_state.h"
 
+namespace cb::detail {
+// The traffic system's way to what it keeps on its cars and spawners.
+struct TrafficBooks {
+    static float& speed_kmh(TrafficCar& car) { return car.speed_kmh_; }
+    static std::vector<Ref<Object>>& spawned(TrafficSpawner& sp) { return sp.spawned_; }
+    static bool& warned(TrafficSpawner& sp) { return sp.warned_; }
+};
+}  // namespace cb::detail
+
 namespace cb::traffic {
 
 // Driving constants.

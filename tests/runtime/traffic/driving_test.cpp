@@ -76,7 +76,7 @@ TEST_F(Loop, CarsStayOnTheirLanesAndKeepTheirGapsForAMinute) {
                 // Free, a 70 km/h car is past 55 km/h 40 m out of a bend and brakes for the
                 // next one only 30 m before it.
                 const bool long_straight = lane_length(graph->lanes[static_cast<std::size_t>(c->lane)]) > 80;
-                if (c->cruiseSpeed == 70 && long_straight && c->along > 40 && c->along < 55 && c->speed_kmh < 40)
+                if (c->cruiseSpeed == 70 && long_straight && c->along > 40 && c->along < 55 && c->speed_kmh() < 40)
                     held_back = true;
             }
             std::sort(at.begin(), at.end());
@@ -151,15 +151,15 @@ TEST_P(BusAhead, ACarBrakesOnlyForABusInItsWay) {
     // 60 m of straight road lie ahead before the bend.
     frames(60 * 6);
     if (c.stops) {
-        EXPECT_EQ(car.speed_kmh, 0);
+        EXPECT_EQ(car.speed_kmh(), 0);
         const float bumpers = dot(bus.position() - o.position(), o.forward()) - kCarLength / 2 - c.depth;
         EXPECT_GE(bumpers, 1.0f) << "stopped short of the bus";
         EXPECT_LE(bumpers, 4.0f) << "within a few metres of it";
         world.destroy(bus);
         frames(60 * 3);
-        EXPECT_GT(car.speed_kmh, 20) << "off again once the way is clear";
+        EXPECT_GT(car.speed_kmh(), 20) << "off again once the way is clear";
     } else {
-        EXPECT_GT(car.speed_kmh, 45) << "up to speed, past the bus or away from it";
+        EXPECT_GT(car.speed_kmh(), 45) << "up to speed, past the bus or away from it";
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F(Loop, ACarGoesRoundABusStandingInItsLaneOnceTheWayRoundIsClear) {
     for (int f = 0; f < 60 * 24; ++f) {
         if (f == 60 * 10) world.destroy(other.object());  // then it is gone
         frames(1);
-        if (f < 60 * 10 && car.speed_kmh == 0) stood += 1.0f / 60;
+        if (f < 60 * 10 && car.speed_kmh() == 0) stood += 1.0f / 60;
         if (f < 60 * 10) {
             EXPECT_LT(dot(o.position() - start, lane_left), 0.5f) << "no swing out while it stands there";
         }
@@ -202,7 +202,7 @@ TEST_F(Loop, ACarGoesRoundABusStandingInItsLaneOnceTheWayRoundIsClear) {
     EXPECT_GT(widest, 2.5f) << "it swung out round the bus";
     EXPECT_GT(dot(o.position() - bus.position(), o.forward()), 10) << "past the bus";
     EXPECT_LT(distance_to_lanes(o.position()), 0.01f) << "back on a lane";
-    EXPECT_GT(car.speed_kmh, 20);
+    EXPECT_GT(car.speed_kmh(), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BusAhead,

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "support/testing/traffic.h"
 #include "tests/runtime/traffic/traffic_fixture.h"
 
 namespace cb::test {
@@ -58,7 +59,7 @@ TEST_F(Crossroads, FourApproachesEachWithACarCloseBehindTheFirstAllGetThrough) {
         const float leader = length(lane) - kCarLength / 2 - 11;
         fleet.push_back(&car_on(lane, leader, 40));
         TrafficCar& follower = car_on(lane, leader - kCarLength - 7, 40);
-        follower.speed_kmh = 60;
+        test::traffic_car_speed(follower) = 60;  // closing up on the one ahead
         fleet.push_back(&follower);
     }
     JunctionWatch watch;
@@ -117,7 +118,7 @@ TEST_F(TwoWays, ACarHeldBackByTheBusStandingInTheJunctionLetsTheOthersGo) {
 
     frames(60 * 20);
     EXPECT_EQ(first.lane, way_a) << "the first car still waits for the bus";
-    EXPECT_EQ(first.speed_kmh, 0);
+    EXPECT_EQ(first.speed_kmh(), 0);
     EXPECT_EQ(second.lane, way_b + 2) << "the second car went through meanwhile";
 
     world.destroy(bus);

@@ -68,7 +68,7 @@ TEST_F(TrafficFixture, ALaneLeadingToAMissingLaneIsOneErrorLine) {
     EXPECT_TRUE(log.contains("lane 0 leads to lane 7, which does not exist"));
     EXPECT_EQ(car.lane, 0);
     EXPECT_LT(car.along, 50 - kCarLength / 2) << "stops before the end of a lane that leads nowhere";
-    EXPECT_EQ(car.speed_kmh, 0);
+    EXPECT_EQ(car.speed_kmh(), 0);
 }
 
 TEST_F(TrafficFixture, LanesChangedWhileCarsDriveAreMeasuredAgain) {

@@ -64,7 +64,7 @@ TEST_F(City, TheSpawnerFillsItsCountOutOfViewAndKeepsIt) {
             ASSERT_EQ(now.size(), 10u) << "frame " << f;
         }
     }
-    EXPECT_EQ(spawner->spawned_.size(), 10u);
+    EXPECT_EQ(spawner->spawned().size(), 10u);
     for (const Ref<Object>& t : spawner->carTemplates) EXPECT_FALSE(t->active_self()) << "templates stay inactive";
 }
 
