@@ -21,11 +21,15 @@ public:
     void Move(Vec3 velocity, bool crouch, bool jump);
 
     // The latest amounts, for tests and drawing.
-    // forward_amount: 0 standing to 1 walking at walkSpeed straight ahead (more when faster).
-    // turn_amount: the heading still to turn toward the velocity, -1 (90 degrees or more to the
-    // left) to 1 (to the right).
-    float forward_amount = 0;
-    float turn_amount = 0;
+    // 0 standing to 1 walking at walkSpeed straight ahead (more when faster).
+    [[nodiscard]] float forward_amount() const { return forward_amount_; }
+    // The heading still to turn toward the velocity, -1 (90 degrees or more to the left) to 1
+    // (to the right).
+    [[nodiscard]] float turn_amount() const { return turn_amount_; }
+
+private:
+    float forward_amount_ = 0;
+    float turn_amount_ = 0;
     bool warned_ = false;  // the figure has no animator: said once
 };
 

@@ -102,7 +102,7 @@ cb::Object& build_ragdoll(cb::World& w, cb::Object& figure, int look) {
 
 float walk_cycle::speed() const {
     if (const cb::CharacterMover* m = mover.get(); m && m->enabled())
-        return std::max(m->forward_amount, 0.0f) * m->walkSpeed;
+        return std::max(m->forward_amount(), 0.0f) * m->walkSpeed;
     if (const cb::NavAgent* a = agent.get(); a && a->enabled()) {
         const Vec3 v = a->velocity();
         return std::sqrt(v.x * v.x + v.z * v.z);

@@ -16,8 +16,8 @@ void CharacterMover::Move(Vec3 velocity, bool crouch, bool /*jump*/) {
     Object& figure = object();
     const Vec3 v = flat(velocity);
     const float speed = v.length();
-    forward_amount = 0;
-    turn_amount = 0;
+    forward_amount_ = 0;
+    turn_amount_ = 0;
     if (speed > kStill) {
         const Vec3 f = flat(figure.forward());
         const float have = f.length_squared() > 1e-8f ? yaw_of(f) : 0.0f;
@@ -26,9 +26,9 @@ void CharacterMover::Move(Vec3 velocity, bool crouch, bool /*jump*/) {
         const float step = std::clamp(delta, -most, most);
         figure.set_rotation(Quat::angle_axis(step, Vec3::up()) * figure.rotation());
         // The turn being made this frame, and the walk along what the figure now faces.
-        turn_amount = std::clamp(delta / 90.0f, -1.0f, 1.0f);
+        turn_amount_ = std::clamp(delta / 90.0f, -1.0f, 1.0f);
         const float left = (delta - step) * kDegToRad;
-        forward_amount = speed / std::max(walkSpeed, 0.01f) * std::max(0.0f, std::cos(left));
+        forward_amount_ = speed / std::max(walkSpeed, 0.01f) * std::max(0.0f, std::cos(left));
     }
 
     if (!animator) animator = figure.get_in_children<Animator>(true);
@@ -37,8 +37,8 @@ void CharacterMover::Move(Vec3 velocity, bool crouch, bool /*jump*/) {
         warned_ = true;
         return;
     }
-    animator->set_float("Forward", forward_amount);
-    animator->set_float("Turn", turn_amount);
+    animator->set_float("Forward", forward_amount_);
+    animator->set_float("Turn", turn_amount_);
     animator->set_bool("Crouch", crouch);
     animator->set_bool("OnGround", true);  // nothing here leaves the ground
 }

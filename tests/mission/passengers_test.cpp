@@ -327,7 +327,7 @@ TEST_F(PassengersTest, FiguresStandStillUntilTheBoardingFlagThenWalkToTheirTarge
         EXPECT_TRUE(f.nav->update_position);
         EXPECT_FALSE(f.nav->update_rotation);
         EXPECT_FALSE(f.nav->has_path());
-        EXPECT_EQ(f.mover->forward_amount, 0.0f);
+        EXPECT_EQ(f.mover->forward_amount(), 0.0f);
         EXPECT_EQ(f.object->get<cb::Animator>()->get_float("Forward"), 0.0f);
     }
     EXPECT_EQ(figures[0].walker->target.get(), &target) << "the \"Target\" object when none is set";
@@ -337,7 +337,7 @@ TEST_F(PassengersTest, FiguresStandStillUntilTheBoardingFlagThenWalkToTheirTarge
     detector.PassengerCanMove = true;
     h.frames(20);
     EXPECT_TRUE(figures[0].nav->has_path());
-    EXPECT_GT(figures[0].mover->forward_amount, 0.0f) << "walking";
+    EXPECT_GT(figures[0].mover->forward_amount(), 0.0f) << "walking";
     EXPECT_GT(distance(figures[0].nav->object().position(), start0), 0.1f);
 
     h.seconds(12);
@@ -345,7 +345,7 @@ TEST_F(PassengersTest, FiguresStandStillUntilTheBoardingFlagThenWalkToTheirTarge
         const Vec3 goal = i == 2 ? other_target.position() : target.position();
         const Vec3 at = figures[i].nav->object().position();
         EXPECT_LT(std::hypot(at.x - goal.x, at.z - goal.z), figures[i].nav->stopping_distance + 0.05f) << i;
-        EXPECT_EQ(figures[i].mover->forward_amount, 0.0f) << "arrived and standing: " << i;
+        EXPECT_EQ(figures[i].mover->forward_amount(), 0.0f) << "arrived and standing: " << i;
     }
 
     // The agent may also sit on a child of the figure.

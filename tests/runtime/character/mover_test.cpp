@@ -51,15 +51,15 @@ TEST_P(Turning, TheFigureTurnsToTheVelocityAndWalksOnceFacingIt) {
     const Heading h = GetParam();
     walk.velocity = h.velocity;
     frames(1);
-    EXPECT_NEAR(mover.turn_amount, h.first_turn, 1e-3f);
-    EXPECT_FLOAT_EQ(animator.get_float("Turn"), mover.turn_amount);
-    EXPECT_FLOAT_EQ(animator.get_float("Forward"), mover.forward_amount);
+    EXPECT_NEAR(mover.turn_amount(), h.first_turn, 1e-3f);
+    EXPECT_FLOAT_EQ(animator.get_float("Turn"), mover.turn_amount());
+    EXPECT_FLOAT_EQ(animator.get_float("Forward"), mover.forward_amount());
     frames(60);
     const Vec3 want = h.velocity.normalized();
     EXPECT_GT(dot(figure.forward(), want), 0.9999f);
-    EXPECT_NEAR(mover.turn_amount, 0, 1e-3f);
-    EXPECT_NEAR(mover.forward_amount, h.velocity.length() / mover.walkSpeed, 1e-3f);
-    EXPECT_FLOAT_EQ(animator.get_float("Forward"), mover.forward_amount);
+    EXPECT_NEAR(mover.turn_amount(), 0, 1e-3f);
+    EXPECT_NEAR(mover.forward_amount(), h.velocity.length() / mover.walkSpeed, 1e-3f);
+    EXPECT_FLOAT_EQ(animator.get_float("Forward"), mover.forward_amount());
     EXPECT_FLOAT_EQ(animator.get_float("Turn"), 0);
     EXPECT_TRUE(animator.get_bool("OnGround"));
     EXPECT_EQ(figure.position(), Vec3::zero()) << "the agent moves the figure, not the mover";
@@ -77,7 +77,7 @@ TEST_F(MoverFixture, ATurnIsNoFasterThanTheTurnSpeed) {
     walk.velocity = {0, 0, -1};  // straight behind
     frames(1);
     EXPECT_NEAR(std::abs(yaw()), 3.0f, 0.01f);  // 180 degrees/s for a sixtieth of a second
-    EXPECT_NEAR(mover.forward_amount, 0, 1e-6f) << "no walking while facing away";
+    EXPECT_NEAR(mover.forward_amount(), 0, 1e-6f) << "no walking while facing away";
     frames(29);
     EXPECT_NEAR(std::abs(yaw()), 90.0f, 0.1f);
 }
