@@ -137,7 +137,13 @@ float Autopilot::steering(const cb::VehicleController& bus, Vec3 position, Vec3 
     const float wheel_angle = std::atan(wheelbase * 2 * x / l2) * cb::kRadToDeg;
     const float high = std::clamp(std::abs(speed) * kKmh / 100.0f, 0.0f, 1.0f);
     const float reach = bus.maxSteerAngle * (1.0f - (1.0f - std::clamp(bus.highSpeedSteer, 0.0f, 1.0f)) * high);
-    return reach > 0 ? std::clamp(wheel_angle / reach, -1.0f, 1.0f) : 0;
+    if (reach <= 0) return 0;
+    float asked = wheel_angle / reach;
+    // The steering assist raises what is asked at low speed: ask that much less.
+    if (bus.steerAssist && bus.assistSpeed > 0)
+        asked /= 1.0f + std::max(bus.assistGain, 0.0f) *
+                            (1.0f - std::clamp(std::abs(speed) * kKmh / bus.assistSpeed, 0.0f, 1.0f));
+    return std::clamp(asked, -1.0f, 1.0f);
 }
 
 float Autopilot::traffic_limit(const cb::World& world, const cb::Object& bus) {

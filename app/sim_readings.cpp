@@ -176,10 +176,12 @@ const std::map<std::string_view, Describer>& describers() {
             f("fuelTankCapacity", c.fuelTankCapacity);
             f("FillAmountFeul", c.FillAmountFeul);
             f("external_input", c.external_input);
+            f("steerAssist", c.steerAssist);
         }),
         describer<cb::MobileControls>([](const cb::MobileControls& c, Fields& f) {
             f("control_mode", c.control_mode());
             f("driving_controls_shown", c.driving_controls_shown());
+            f("steerSensitivity", c.steerSensitivity);
         }),
         describer<cb::VehicleCamera>([](const cb::VehicleCamera& c, Fields& f) {
             f("playerCar", c.playerCar);

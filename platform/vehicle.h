@@ -66,13 +66,20 @@ public:
     Vec3 chassisSize{2.5f, 3.0f, 11.0f};
     float wheelRadius = 0.5f;
 
-    float drivetrainGain = 0.075f;    // share of the geared engine torque that reaches the road
-    float maxReverseSpeed = 20;       // km/h
-    float upshiftRPM = 2350;          // the automatic gearbox shifts up above this engine speed
-    float downshiftRPM = 1100;        // and down below this one
-    float shiftTime = 0.2f;           // seconds without drive while a gear changes
-    float steerSpeed = 90;            // degrees/s the front wheels turn toward the asked angle
-    float highSpeedSteer = 0.35f;     // share of maxSteerAngle left at 100 km/h
+    float drivetrainGain = 0.075f;  // share of the geared engine torque that reaches the road
+    float maxReverseSpeed = 20;     // km/h
+    float upshiftRPM = 2350;        // the automatic gearbox shifts up above this engine speed
+    float downshiftRPM = 1100;      // and down below this one
+    float shiftTime = 0.2f;         // seconds without drive while a gear changes
+    float steerSpeed = 90;          // degrees/s the front wheels turn toward the asked angle
+    float highSpeedSteer = 0.35f;   // share of maxSteerAngle left at 100 km/h
+    // The low-speed steering assist (off unless the driver asks for it): below assistSpeed the
+    // asked steering is raised toward full lock, by up to assistGain at a standstill, and the
+    // front wheels turn up to twice as fast, so that a bus creeping round a right-angle corner
+    // needs only part of a turn of the wheel.
+    bool steerAssist = false;
+    float assistSpeed = 25;  // km/h
+    float assistGain = 0.8f;
     float airDrag = 2.0f;             // N per (m/s)^2: half air density * drag coefficient * area
     float rollingResistance = 0.01f;  // share of the weight that resists rolling
 
@@ -267,10 +274,16 @@ public:
     Ref<Object> wheelPanel;
     Ref<Object> joystickPanel;
     float tiltSensitivity = 1.5f;
+    // How strongly the on-screen steering (buttons, tilt, wheel, stick) turns the bus: the asked
+    // steering times this, cut to full lock. The keys always steer fully.
+    float steerSensitivity = 1;
 
     // Whether the driving controls are on screen: the panel of the current mode is shown (a
     // selector without panels counts as shown). While they are hidden nothing drives the bus.
     [[nodiscard]] bool driving_controls_shown() const;
+    // The steering the device's tilt asks for (tilt times tiltSensitivity times
+    // steerSensitivity, cut to full lock), whatever the mode: the tilt mode steers by it.
+    [[nodiscard]] float tilt_steer() const;
     // The driving input the controls and keys ask for now (what the next frame writes): nothing
     // while the driving controls are hidden.
     [[nodiscard]] DriveInput read_controls() const;

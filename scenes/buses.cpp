@@ -14,8 +14,10 @@
 #include "platform/render.h"
 #include "platform/vehicle.h"
 #include "scenes/bus_door.h"
+#include "scenes/bus_lamps.h"
 #include "scenes/driving.h"
 #include "scenes/driving_extras.h"
+#include "scenes/driving_settings.h"
 
 namespace citybus::scenes {
 
@@ -153,8 +155,10 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     part(w, "NosPartical", bus, {0.7f, 0.5f, -kBusSize.z * 0.5f - 0.4f}, {0.5f, 0.5f, 0.9f}, {1.0f, 0.5f, 0.1f, 1},
          cb::MeshShape::sphere);
 
+    bus.add<stored_driving_settings>().vehicle = &vehicle;
     add_engine_sound(w, bus, vehicle);
     add_reverse_beep(w, bus, vehicle);
+    add_bus_lamps(w, bus, vehicle, {kBusSize.x, model.roof, kBusSize.z});
 
     // Two lamps on the dashboard: light 1 while the bus heads the guide's way, light 2 beyond.
     cb::Object& indicator = w.create("DirectionIndicator", &bus);

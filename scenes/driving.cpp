@@ -10,9 +10,11 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
+#include "scenes/bus_lamps.h"
 #include "scenes/bus_rescue.h"
 #include "scenes/buses.h"
 #include "scenes/driving_extras.h"
+#include "scenes/driving_settings.h"
 #include "scenes/interface.h"
 #include "world/LightBehaviorAuto.h"
 #include "world/MapFollowPlayer.h"
@@ -80,6 +82,9 @@ cb::Object& build_chase_camera(cb::World& w, cb::Object* bus_controls) {
 
 namespace {
 
+// The faint disc under the drawn wheel and stick: where a finger takes them.
+constexpr cb::Color kControlBack{1, 1, 1, 0.12f};
+
 cb::DriveButton& pedal(cb::World& w, const char* name, cb::Object& panel, ui::Box box, cb::DriveButton::Role role,
                        const char* label) {
     cb::Image& img = ui::image(w, name, &panel, box, colour::control);
@@ -111,15 +116,20 @@ DrivingControls build_driving_controls(cb::World& w) {
 
     cb::Object& tilt = ui::element(w, "tiltPanel", &root, ui::kFullScreen);
     pedals(w, tilt);
+    // How far the tilt steers: a bar with a marker that slides toward the side it turns to.
+    cb::Object& gauge = ui::panel(w, "TiltGauge", &tilt, {{0, 170}, {320, 44}, {0.5f, 0}}, colour::bar, true);
+    ui::image(w, "TiltGaugeBar", &gauge, {{0, 0}, {290, 8}}, colour::quiet);
+    ui::image(w, "TiltGaugeMiddle", &gauge, {{0, 0}, {4, 30}}, colour::text);
+    cb::Image& tilt_marker = ui::image(w, "TiltMarker", &gauge, {{0, 0}, {22, 34}}, colour::highlight, "tilt_round");
 
     cb::Object& wheel_panel = ui::element(w, "wheelPanel", &root, ui::kFullScreen);
-    ui::image(w, "SteeringWheel", &wheel_panel, {{-470, -200}, {260, 260}}, colour::control, "wheel_round")
+    ui::image(w, "SteeringWheel", &wheel_panel, {{-470, -200}, {260, 260}}, kControlBack, "wheel_round")
         .object()
         .add<cb::SteeringWheel>();
     out.racer = &pedals(w, wheel_panel);
 
     cb::Object& stick_panel = ui::element(w, "joystickPanel", &root, ui::kFullScreen);
-    ui::image(w, "Joystick", &stick_panel, {{-470, -210}, {220, 220}}, colour::control, "stick_round")
+    ui::image(w, "Joystick", &stick_panel, {{-470, -210}, {220, 220}}, kControlBack, "stick_round")
         .object()
         .add<cb::Joystick>();
 
@@ -145,12 +155,28 @@ DrivingControls build_driving_controls(cb::World& w) {
     cb::Button& view = ui::button(w, "CameraBtn", &root, {{60, -262}, {100, 48}, {0, 1}}, "VIEW", colour::quiet, 20);
     view.bind(view.object().add<camera_views>(), "Next");
 
+    // The indicator buttons either side of the speedometer; each lights while its side blinks.
+    cb::Object& signal_buttons = w.create("IndicatorButtons");
+    auto& signals = signal_buttons.add<indicator_buttons>();
+    cb::Button& left =
+        ui::button(w, "IndicatorLeftBtn", &root, {{-185, 95}, {90, 60}, {0.5f, 0}}, "<<", colour::quiet, 28);
+    left.bind(signals, "Left");
+    signals.left_face = left.object().get<cb::Image>();
+    cb::Button& right =
+        ui::button(w, "IndicatorRightBtn", &root, {{185, 95}, {90, 60}, {0.5f, 0}}, ">>", colour::quiet, 28);
+    right.bind(signals, "Right");
+    signals.right_face = right.object().get<cb::Image>();
+
     cb::Object& selector = w.create("MobileControls");
     auto& controls = selector.add<cb::MobileControls>();
     controls.touchPanel = &touch;
     controls.tiltPanel = &tilt;
     controls.wheelPanel = &wheel_panel;
     controls.joystickPanel = &stick_panel;
+    auto& tilt_reader = tilt_marker.object().add<tilt_gauge>();
+    tilt_reader.controls = &controls;
+    tilt_reader.marker = tilt_marker.object().get<cb::LayoutRect>();
+    selector.add<stored_driving_settings>().controls = &controls;
     return out;
 }
 

@@ -20,6 +20,12 @@ const cb::OperationTable& camera_views::operations() const {
     return table;
 }
 
+void tilt_gauge::on_frame() {
+    const cb::MobileControls* c = controls.get();
+    cb::LayoutRect* m = marker.get();
+    if (c && m) m->anchored_position.x = c->tilt_steer() * span;
+}
+
 void reverse_beeper::on_frame() {
     cb::AudioSource* s = source.get();
     const cb::VehicleController* v = vehicle.get();

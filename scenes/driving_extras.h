@@ -1,9 +1,10 @@
 // The driving controls' small extras: the horn, the camera button that steps through the chase
-// camera's views, and the beep a bus sounds while it reverses.
+// camera's views, the tilt gauge, and the beep a bus sounds while it reverses.
 #pragma once
 
 #include "platform/audio.h"
 #include "platform/core.h"
+#include "platform/ui.h"
 #include "platform/vehicle.h"
 
 namespace citybus::scenes {
@@ -40,6 +41,19 @@ public:
 protected:
     void on_frame() override;
     void on_disable() override;
+};
+
+// The tilt mode's gauge: its marker slides along the bar as far as the device's tilt steers
+// (MobileControls::tilt_steer), full lock at either end.
+class tilt_gauge : public cb::Component {
+    CB_COMPONENT(tilt_gauge)
+public:
+    cb::Ref<cb::MobileControls> controls;
+    cb::Ref<cb::LayoutRect> marker;
+    float span = 140;  // interface pixels from the middle to either end
+
+protected:
+    void on_frame() override;
 };
 
 // The reverse beep "ReverseBeep" of a drivable bus, on a child of `bus`.

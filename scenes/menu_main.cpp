@@ -3,6 +3,7 @@
 #include <string>
 
 #include "menu/EasyUIAnimate.h"
+#include "scenes/driving_settings.h"
 #include "scenes/interface.h"
 #include "scenes/menu_parts.h"
 #include "scenes/scene_parts.h"
@@ -94,8 +95,8 @@ SettingsPanel build_menu_settings(MenuBuild& b) {
     cb::World& w = b.world;
     Menu_Manager& m = b.menu;
     cb::Object* box = nullptr;
-    cb::Object& layer = dialog_layer(w, "SettingsPanel", "SettingsBox", {820, 560}, box);
-    ui::text(w, "SettingsTitle", box, {{0, 240}, {600, 60}}, "SETTINGS", 40, colour::gold);
+    cb::Object& layer = dialog_layer(w, "SettingsPanel", "SettingsBox", {820, 660}, box);
+    ui::text(w, "SettingsTitle", box, {{0, 285}, {600, 60}}, "SETTINGS", 40, colour::gold);
 
     // Each switch shows the face that turns its sound off while the sound plays, and the face
     // that turns it back on while it is muted.
@@ -117,9 +118,9 @@ SettingsPanel build_menu_settings(MenuBuild& b) {
          &m.GameSoundOn},
     }};
     for (const Toggle& t : toggles) {
-        ui::text(w, t.label_name, box, {{t.x - 90, 165}, {160, 50}}, t.label, 28);
-        cb::Button& off = ui::button(w, t.off_name, box, {{t.x + 70, 165}, {150, 56}}, "ON", colour::go);
-        cb::Button& on = ui::button(w, t.on_name, box, {{t.x + 70, 165}, {150, 56}}, "OFF", colour::stop);
+        ui::text(w, t.label_name, box, {{t.x - 90, 215}, {160, 50}}, t.label, 28);
+        cb::Button& off = ui::button(w, t.off_name, box, {{t.x + 70, 215}, {150, 56}}, "ON", colour::go);
+        cb::Button& on = ui::button(w, t.on_name, box, {{t.x + 70, 215}, {150, 56}}, "OFF", colour::stop);
         on.object().set_active(false);
         bind_menu(off, m, t.off_operation);
         bind_switch(off, {&on.object()}, {&off.object()});
@@ -130,7 +131,7 @@ SettingsPanel build_menu_settings(MenuBuild& b) {
     }
 
     // Control modes 0..3; the highlight of the chosen one frames its button.
-    ui::text(w, "ControlsLabel", box, {{0, 95}, {400, 40}}, "DRIVING CONTROLS", 26);
+    ui::text(w, "ControlsLabel", box, {{0, 150}, {400, 40}}, "DRIVING CONTROLS", 26);
     const std::array<const char*, 4> mode_names{"TouchControlBtn", "TiltControlBtn", "WheelControlBtn",
                                                 "JoystickControlBtn"};
     const std::array<const char*, 4> mode_labels{"BUTTONS", "TILT", "WHEEL", "JOYSTICK"};
@@ -138,25 +139,45 @@ SettingsPanel build_menu_settings(MenuBuild& b) {
         const auto k = static_cast<std::size_t>(i);
         const float x = -285 + 190 * static_cast<float>(i);
         cb::Image& hover =
-            ui::image(w, "Control_Hover" + std::to_string(i), box, {{x, 35}, {178, 80}}, colour::highlight);
+            ui::image(w, "Control_Hover" + std::to_string(i), box, {{x, 90}, {178, 80}}, colour::highlight);
         hover.object().set_active(false);
         m.Control_Hover.emplace_back(&hover);
-        bind_menu(ui::button(w, mode_names[k], box, {{x, 35}, {160, 62}}, mode_labels[k], colour::button, 22), m,
+        bind_menu(ui::button(w, mode_names[k], box, {{x, 90}, {160, 62}}, mode_labels[k], colour::button, 22), m,
                   "carControll_Setter", i);
     }
 
+    // How strongly the on-screen steering turns the bus, and the low-speed assist.
+    auto& steering = box->add<steering_settings>();
+    ui::text(w, "SteeringLabel", box, {{-290, 5}, {180, 50}}, "STEERING", 26);
+    steering.sensitivity_text = &ui::text(w, "SteeringValue", box, {{-20, 5}, {120, 50}}, "100%", 28, colour::gold);
+    struct Step {
+        const char* name;
+        const char* label;
+        float x;
+        const char* operation;
+    };
+    for (const Step& st : {Step{"SteerSofterBtn", "-", -120, "Softer"}, Step{"SteerSharperBtn", "+", 80, "Sharper"}}) {
+        cb::Button& step = ui::button(w, st.name, box, {{st.x, 5}, {70, 56}}, st.label, colour::button, 32);
+        step.bind(m, "ClickSound");
+        step.bind(steering, st.operation);
+    }
+    cb::Button& assist = ui::button(w, "SteerAssistBtn", box, {{270, 5}, {220, 56}}, "ASSIST OFF", colour::quiet, 22);
+    assist.bind(m, "ClickSound");
+    assist.bind(steering, "SwitchAssist");
+    steering.assist_text = assist.object().get<cb::Text>();
+
     // The three outside links.
-    bind_menu(ui::button(w, "RateUsBtn", box, {{-255, -65}, {230, 60}}, "RATE US"), m, "RateUSBtn");
-    bind_menu(ui::button(w, "MoreGamesBtn", box, {{0, -65}, {230, 60}}, "MORE GAMES"), m, "MoreGameBtn");
-    bind_menu(ui::button(w, "PrivacyPolicyBtn", box, {{255, -65}, {230, 60}}, "PRIVACY POLICY", colour::button, 22), m,
+    bind_menu(ui::button(w, "RateUsBtn", box, {{-255, -90}, {230, 60}}, "RATE US"), m, "RateUSBtn");
+    bind_menu(ui::button(w, "MoreGamesBtn", box, {{0, -90}, {230, 60}}, "MORE GAMES"), m, "MoreGameBtn");
+    bind_menu(ui::button(w, "PrivacyPolicyBtn", box, {{255, -90}, {230, 60}}, "PRIVACY POLICY", colour::button, 22), m,
               "PrivacyPolicy");
 
     // The privacy notice: accepting it is recorded; the button then gives way to a note.
-    ui::text(w, "PrivacyNotice", box, {{-110, -150}, {520, 60}},
+    ui::text(w, "PrivacyNotice", box, {{-110, -180}, {520, 60}},
              "We keep your progress and settings on this device. Read the privacy policy above.", 20);
-    cb::Button& accept = ui::button(w, "PrivacyAcceptBtn", box, {{270, -150}, {180, 56}}, "ACCEPT", colour::go);
+    cb::Button& accept = ui::button(w, "PrivacyAcceptBtn", box, {{270, -180}, {180, 56}}, "ACCEPT", colour::go);
     cb::Object& accepted =
-        ui::text(w, "PrivacyAccepted", box, {{270, -150}, {180, 56}}, "ACCEPTED", 26, colour::go).object();
+        ui::text(w, "PrivacyAccepted", box, {{270, -180}, {180, 56}}, "ACCEPTED", 26, colour::go).object();
     accepted.set_active(false);
     bind_menu(accept, m, "PrivacyPolicyAcceptbtn");
     bind_switch(accept, {&accepted}, {&accept.object()});
@@ -164,8 +185,8 @@ SettingsPanel build_menu_settings(MenuBuild& b) {
     SettingsPanel settings;
     settings.panel = &layer;
     settings.ad_settings =
-        &ui::button(w, "AdSettingsBtn", box, {{-270, -235}, {200, 50}}, "AD SETTINGS", colour::quiet, 20);
-    cb::Button& close = ui::button(w, "SettingsCloseBtn", box, {{270, -235}, {200, 56}}, "CLOSE");
+        &ui::button(w, "AdSettingsBtn", box, {{-270, -280}, {200, 50}}, "AD SETTINGS", colour::quiet, 20);
+    cb::Button& close = ui::button(w, "SettingsCloseBtn", box, {{270, -280}, {200, 56}}, "CLOSE");
     close.bind(m, "ClickSound");
     bind_switch(close, {}, {&layer});
     return settings;

@@ -1,7 +1,9 @@
 // Traffic flow in the mission scene: MINUTES of simulated time (default 10) with CARS traffic cars
 // (default 40) around the bus, which stands at the first level's stop while its passengers board
 // and then stays there, its terminal gate open. Prints the share of car-seconds spent stopped
-// (below 1 km/h), the longest single stop, and how many stops lasted longer than 10 s.
+// (below 1 km/h), the longest single stop, how many stops lasted longer than 10 s, and the share
+// of car-seconds and the longest stop spent standing inside a junction (where a car blocks the
+// cross traffic).
 // usage: traffic_flow [CARS [MINUTES [SEED]]]
 #include <unistd.h>
 
@@ -54,11 +56,15 @@ int main(int argc, char** argv) {
         const double dt = 1.0 / 60;
         const int frames = static_cast<int>(minutes * 60 * 60);
         double car_seconds = 0, stopped_seconds = 0, longest = 0;
+        double junction_seconds = 0, longest_in_junction = 0;
         int long_stops = 0;
-        std::map<std::uint64_t, double> stopped_for;  // by object id: seconds of the stop under way
+        const cb::LaneGraph* graph = w.find_component<cb::LaneGraph>();
+        std::map<std::uint64_t, double> in_junction_for;  // by object id: seconds stood inside a junction
+        std::map<std::uint64_t, double> stopped_for;      // by object id: seconds of the stop under way
         for (int f = 0; f < frames; ++f) {
             engine.frame();
             std::map<std::uint64_t, double> now;
+            std::map<std::uint64_t, double> now_in_junction;
             for (const cb::TrafficCar* car : w.find_components<cb::TrafficCar>()) {
                 const std::uint64_t id = car->object().id();
                 car_seconds += dt;
@@ -67,19 +73,28 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 stopped_seconds += dt;
+                if (graph && car->lane >= 0 && static_cast<std::size_t>(car->lane) < graph->lanes.size() &&
+                    graph->lanes[static_cast<std::size_t>(car->lane)].junction >= 0) {
+                    junction_seconds += dt;
+                    const double j = (in_junction_for.count(id) ? in_junction_for[id] : 0) + dt;
+                    now_in_junction[id] = j;
+                    longest_in_junction = std::max(longest_in_junction, j);
+                }
                 const double s = (stopped_for.count(id) ? stopped_for[id] : 0) + dt;
                 now[id] = s;
                 longest = std::max(longest, s);
             }
             stopped_for = std::move(now);
+            in_junction_for = std::move(now_in_junction);
         }
         for (const auto& [id, s] : stopped_for)
             if (s > 10) ++long_stops;
         std::printf(
             "%d cars, %.0f simulated minutes, seed %llu: %.0f car-seconds, %.1f%% of them stopped; "
-            "longest stop %.1f s; %d stops longer than 10 s\n",
+            "longest stop %.1f s; %d stops longer than 10 s; %.1f%% stopped inside a junction, longest %.1f s\n",
             cars, minutes, static_cast<unsigned long long>(seed), car_seconds,
-            car_seconds > 0 ? 100 * stopped_seconds / car_seconds : 0.0, longest, long_stops);
+            car_seconds > 0 ? 100 * stopped_seconds / car_seconds : 0.0, longest, long_stops,
+            car_seconds > 0 ? 100 * junction_seconds / car_seconds : 0.0, longest_in_junction);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "runtime/render/camera_pictures.h"
+#include "runtime/render/control_faces.h"
 #include "runtime/render/textures.h"
 
 namespace cb::render {
@@ -32,7 +34,11 @@ Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 // A tint that leaves a picture as it is.
 bool plain(Color c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
 
-ImTextureID texture_id(unsigned id) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)); }
+// Dear ImGui carries a GL texture name in its pointer-sized texture id.
+ImTextureID texture_id(unsigned id) {
+    return reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own convention
+        static_cast<std::uintptr_t>(id));
+}
 
 bool round_sprite(const std::string& sprite) {
     std::string lower(sprite);
@@ -157,13 +163,15 @@ std::vector<std::string> wrap_lines(ImFont* font, float size, float width, const
         while (i < paragraph.size()) {
             const std::size_t space = std::min(paragraph.find(' ', i), paragraph.size());
             const std::string word = paragraph.substr(i, space - i);
-            const std::string tried = line.empty() ? word : line + " " + word;
+            std::string tried = line;
+            if (!tried.empty()) tried += ' ';
+            tried += word;
             const float w = font->CalcTextSizeA(size, FLT_MAX, 0, tried.c_str()).x;
             if (w > width && !line.empty()) {
                 lines.push_back(line);
                 line = word;
             } else {
-                line = tried;
+                line = std::move(tried);
             }
             i = space + 1;
         }
@@ -232,6 +240,14 @@ int InterfacePass::draw(const World& world, const Canvas& canvas, ImDrawList& li
                 }
             }
             if (!shown) draw_filled(list, r, *image, has_picture ? &picture : nullptr, round, to_imgui(color));
+            shown = true;
+        }
+        if (const SteeringWheel* wheel = o->get<SteeringWheel>(); wheel && wheel->enabled()) {
+            draw_steering_wheel(list, r, *wheel, tint.a);
+            shown = true;
+        }
+        if (const Joystick* stick = o->get<Joystick>(); stick && stick->enabled()) {
+            draw_joystick(list, r, *stick, canvas.scale() * canvas.scale_of(*o), tint.a);
             shown = true;
         }
         if (const RawImage* raw = o->get<RawImage>(); raw && raw->enabled()) {

@@ -8,6 +8,8 @@
 //   RawImage  its picture, tinted by its colour; a picture without pixels whose name is a render
 //             target's shows that target.
 //   Text      centred in its rectangle, wrapped at its width, font size in interface pixels.
+//   SteeringWheel, Joystick  drawn over their image as a wheel turned by its angle and as a
+//             stick's base with its knob where it is held (control_faces.h).
 //   Button    a button without a picture of its own gets a plain face; a button that is not
 //             interactable is drawn greyed, the pressed one darker.
 #pragma once

@@ -111,8 +111,14 @@ Output step(const VehicleController& vc, VehicleReadings& state, bool driver, fl
     // Steering: fewer degrees at speed, turned at a finite rate.
     const float high = std::clamp(std::abs(kmh) / 100.0f, 0.0f, 1.0f);
     const float reach = vc.maxSteerAngle * (1.0f - (1.0f - std::clamp(vc.highSpeedSteer, 0.0f, 1.0f)) * high);
-    const float wanted = steer * reach;
-    const float turn = std::max(vc.steerSpeed, 0.0f) * dt;
+    float asked = steer;
+    float turn = std::max(vc.steerSpeed, 0.0f) * dt;
+    if (vc.steerAssist && vc.assistSpeed > 0) {
+        const float low = 1.0f - std::clamp(std::abs(kmh) / vc.assistSpeed, 0.0f, 1.0f);
+        asked = std::clamp(steer * (1.0f + std::max(vc.assistGain, 0.0f) * low), -1.0f, 1.0f);
+        turn *= 1.0f + low;
+    }
+    const float wanted = asked * reach;
     state.steer_angle += std::clamp(wanted - state.steer_angle, -turn, turn);
     out.steer_angle = state.steer_angle;
     return out;

@@ -147,6 +147,11 @@ bool MobileControls::driving_controls_shown() const {
     return !p || p->active_in_hierarchy();
 }
 
+float MobileControls::tilt_steer() const {
+    return std::clamp(world().input().acceleration().x * tiltSensitivity * std::max(steerSensitivity, 0.0f), -1.0f,
+                      1.0f);
+}
+
 DriveInput MobileControls::read_controls() const {
     DriveInput in;
     // Hidden controls leave every source silent, the keyboard and any pad included.
@@ -177,7 +182,7 @@ DriveInput MobileControls::read_controls() const {
         }
         switch (mode_) {
             case 1:
-                steer += world().input().acceleration().x * tiltSensitivity;
+                steer += world().input().acceleration().x * tiltSensitivity;  // scaled below
                 break;
             case 2:
                 if (auto* wheel = p->get_in_children<SteeringWheel>()) steer += wheel->steer();
@@ -193,6 +198,7 @@ DriveInput MobileControls::read_controls() const {
                 break;
         }
     }
+    steer *= std::max(steerSensitivity, 0.0f);
     const Input& keys = world().input();
     if (keys.key_held(Key::up) || keys.key_held(Key::w)) in.throttle = 1;
     if (keys.key_held(Key::down) || keys.key_held(Key::s)) in.brake = 1;

@@ -2,6 +2,7 @@
 // fill amounts, texts, pictures, buttons' looks, and what is not drawn.
 #include <gtest/gtest.h>
 
+#include "platform/vehicle.h"
 #include "render_fixture.h"
 
 namespace cb::test {
@@ -306,6 +307,38 @@ TEST_F(RenderFixture, LaterAndChildWidgetsAreOnTop) {
     EXPECT_TRUE(greenish(pixel(p, {540, 360})));
     EXPECT_TRUE(bluish(pixel(p, {740, 360})));
     EXPECT_TRUE(reddish(pixel(p, {640, 250})));
+}
+
+// --- the driving controls' faces ----------------------------------------------------------------
+
+bool amber(Color c) { return c.r > 0.7f && c.g > 0.4f && c.g < 0.85f && c.b < 0.3f; }
+
+TEST_F(RenderFixture, TheSteeringWheelIsDrawnTurnedByItsAngle) {
+    // A 260-pixel wheel in the middle: its top mark sits on the rim, about 121 pixels out.
+    auto& wheel = add_ui(world, "SteeringWheel", nullptr, {0.5f, 0.5f}, {}, {260, 260}).add<SteeringWheel>();
+    render::Pixels p = frame();
+    EXPECT_TRUE(amber(pixel(p, {640, 239}))) << "the mark at the top";
+    EXPECT_FALSE(amber(pixel(p, {761, 360})));
+    wheel.returnSpeed = 0;  // held where it is put
+    wheel.angle = 90;       // a quarter turn to the right
+    p = frame();
+    EXPECT_TRUE(amber(pixel(p, {761, 360}))) << "the mark turned to the right";
+    EXPECT_FALSE(amber(pixel(p, {640, 239})));
+    // The rim is drawn all round, a dark ring with a light edge, and the hub in the middle.
+    for (const Vec2 at : {Vec2{640, 480}, Vec2{519, 360}}) EXPECT_LT(pixel(p, at).r, 0.3f) << at.x << "," << at.y;
+}
+
+TEST_F(RenderFixture, TheJoystickKnobIsDrawnWhereTheStickIsHeld) {
+    auto& stick = add_ui(world, "Joystick", nullptr, {0.5f, 0.5f}, {}, {220, 220}).add<Joystick>();
+    const Vec2 middle{646, 366};  // beside the guide lines that cross the middle
+    const Vec2 right{640 + 68, 366};
+    const render::Pixels centred = frame();
+    stick.value = {1, 0};
+    const render::Pixels pushed = frame();
+    const auto brightness = [](Color c) { return c.r + c.g + c.b; };
+    EXPECT_GT(brightness(pixel(centred, middle)), brightness(pixel(pushed, middle)) + 0.1f)
+        << "the knob left the middle";
+    EXPECT_GT(brightness(pixel(pushed, right)), brightness(pixel(centred, right)) + 0.1f) << "and stands at the right";
 }
 
 }  // namespace

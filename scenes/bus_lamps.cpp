@@ -1,0 +1,144 @@
+#include "scenes/bus_lamps.h"
+
+#include <cmath>
+
+#include "platform/render.h"
+
+namespace citybus::scenes {
+
+namespace {
+
+// Degrees clockwise from +Z, seen from above (a right turn raises it).
+float heading_of(const cb::Object& o) {
+    const cb::Vec3 f = o.forward();
+    return std::atan2(f.x, f.z) * cb::kRadToDeg;
+}
+
+float wrapped(float degrees) {
+    while (degrees > 180) degrees -= 360;
+    while (degrees < -180) degrees += 360;
+    return degrees;
+}
+
+void show_all(const std::vector<cb::Ref<cb::Object>>& lamps, bool shown) {
+    for (const auto& lamp : lamps)
+        if (cb::Object* o = lamp.get(); o && o->active_self() != shown) o->set_active(shown);
+}
+
+}  // namespace
+
+void turn_signals::Left() { signal(side_ == Side::left ? Side::none : Side::left); }
+void turn_signals::Right() { signal(side_ == Side::right ? Side::none : Side::right); }
+void turn_signals::Off() { signal(Side::none); }
+
+void turn_signals::signal(Side side) {
+    side_ = side;
+    blink_time_ = 0;
+    on_phase_ = side != Side::none;  // a blink starts lit, so the press is seen at once
+    turned_ = 0;
+    heading_known_ = false;
+    show();
+}
+
+void turn_signals::on_start() { show(); }
+
+void turn_signals::on_frame() {
+    const cb::VehicleController* bus = vehicle.get();
+    if (bus) show_all(reverse_lamps, bus->current_gear() < 0);
+    if (side_ == Side::none) return;
+
+    blink_time_ += world().frame_time();
+    const float half = blink_seconds > 0 ? blink_seconds : 0.4f;
+    on_phase_ = std::fmod(blink_time_, 2 * half) < half;
+
+    // Out by itself once the bus has turned the signalled way and straightened its wheels.
+    const float heading = heading_of(object());
+    if (heading_known_) {
+        const float change = wrapped(heading - last_heading_);
+        turned_ += side_ == Side::right ? change : -change;
+    }
+    last_heading_ = heading;
+    heading_known_ = true;
+    if (turned_ >= cancel_turn && bus && std::abs(bus->steer_angle()) <= cancel_steer) {
+        signal(Side::none);
+        return;
+    }
+    show();
+}
+
+void turn_signals::on_disable() {
+    show_all(left_lamps, false);
+    show_all(right_lamps, false);
+    show_all(reverse_lamps, false);
+}
+
+void turn_signals::show() {
+    show_all(left_lamps, lit(Side::left));
+    show_all(right_lamps, lit(Side::right));
+}
+
+const cb::OperationTable& turn_signals::operations() const {
+    static const cb::OperationTable table{cb::op("Left", &turn_signals::Left), cb::op("Right", &turn_signals::Right),
+                                          cb::op("Off", &turn_signals::Off)};
+    return table;
+}
+
+turn_signals* indicator_buttons::driven() {
+    // The driven bus is the one active; look again only when the one found is parked.
+    turn_signals* s = bus_.get();
+    if (!s || !s->active_and_enabled()) {
+        s = world().find_component<turn_signals>();
+        bus_ = s;
+    }
+    return s;
+}
+
+void indicator_buttons::Left() {
+    if (turn_signals* s = driven()) s->Left();
+}
+
+void indicator_buttons::Right() {
+    if (turn_signals* s = driven()) s->Right();
+}
+
+void indicator_buttons::on_frame() {
+    const turn_signals* s = driven();
+    if (cb::Image* face = left_face.get()) face->color = s && s->lit(turn_signals::Side::left) ? lit : dark;
+    if (cb::Image* face = right_face.get()) face->color = s && s->lit(turn_signals::Side::right) ? lit : dark;
+}
+
+const cb::OperationTable& indicator_buttons::operations() const {
+    static const cb::OperationTable table{cb::op("Left", &indicator_buttons::Left),
+                                          cb::op("Right", &indicator_buttons::Right)};
+    return table;
+}
+
+void add_bus_lamps(cb::World& w, cb::Object& bus, cb::VehicleController& vehicle, cb::Vec3 size) {
+    auto& signals = bus.add<turn_signals>();
+    signals.vehicle = &vehicle;
+    const cb::Color amber{1.0f, 0.6f, 0.05f, 1};
+    const cb::Color white{1.0f, 0.97f, 0.9f, 1};
+    auto lamp = [&](const char* name, cb::Vec3 at, cb::Color colour) -> cb::Object& {
+        cb::Object& o = w.create(name, &bus);
+        o.set_local_position(at);
+        auto& look = o.add<cb::MeshRenderer>();
+        look.size = {0.3f, 0.2f, 0.06f};
+        look.material.color = colour;
+        auto& glow = o.add<cb::Light>();
+        glow.color = colour;
+        glow.range = 3;
+        o.set_active(false);
+        return o;
+    };
+    const float x = size.x * 0.5f - 0.2f;
+    const float front = size.z * 0.5f + 0.03f;
+    const float back = -size.z * 0.5f - 0.03f;
+    for (const float z : {front, back}) {
+        signals.left_lamps.emplace_back(&lamp("IndicatorLeft", {-x, 0.9f, z}, amber));
+        signals.right_lamps.emplace_back(&lamp("IndicatorRight", {x, 0.9f, z}, amber));
+    }
+    for (const float side : {-1.0f, 1.0f})
+        signals.reverse_lamps.emplace_back(&lamp("ReverseLamp", {side * (x - 0.4f), 0.9f, back}, white));
+}
+
+}  // namespace citybus::scenes
