@@ -37,6 +37,12 @@ void turn_signals::signal(Side side) {
     on_phase_ = side != Side::none;  // a blink starts lit, so the press is seen at once
     turned_ = 0;
     heading_known_ = false;
+    if (cb::AudioSource* sound = tick.get()) {
+        if (side == Side::none)
+            sound->stop();
+        else
+            sound->play();  // from the start, in time with the lamps
+    }
     show();
 }
 
@@ -48,7 +54,7 @@ void turn_signals::on_frame() {
     if (side_ == Side::none) return;
 
     blink_time_ += world().frame_time();
-    const float half = blink_seconds > 0 ? blink_seconds : 0.4f;
+    const float half = blink_seconds > 0 ? blink_seconds : 0.35f;
     on_phase_ = std::fmod(blink_time_, 2 * half) < half;
 
     // Out by itself once the bus has turned the signalled way and straightened its wheels.
@@ -67,6 +73,7 @@ void turn_signals::on_frame() {
 }
 
 void turn_signals::on_disable() {
+    if (cb::AudioSource* sound = tick.get()) sound->stop();
     show_all(left_lamps, false);
     show_all(right_lamps, false);
     show_all(reverse_lamps, false);
@@ -139,6 +146,13 @@ void add_bus_lamps(cb::World& w, cb::Object& bus, cb::VehicleController& vehicle
     }
     for (const float side : {-1.0f, 1.0f})
         signals.reverse_lamps.emplace_back(&lamp("ReverseLamp", {side * (x - 0.4f), 0.9f, back}, white));
+    cb::Object& relay = w.create("IndicatorTick", &bus);
+    relay.set_local_position({-0.6f, 1.5f, size.z * 0.5f - 1.0f});  // by the driver
+    auto& sound = relay.add<cb::AudioSource>();
+    sound.clip = "indicator_tick";
+    sound.loop = true;
+    sound.volume = 0.5f;
+    signals.tick = &sound;
 }
 
 }  // namespace citybus::scenes

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/core.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -21,9 +22,10 @@ public:
     std::vector<cb::Ref<cb::Object>> left_lamps;   // shown while lit
     std::vector<cb::Ref<cb::Object>> right_lamps;  // shown while lit
     std::vector<cb::Ref<cb::Object>> reverse_lamps;
-    float blink_seconds = 0.4f;  // each half of a blink, game time
-    float cancel_turn = 60;      // degrees turned toward the signalled side after which it goes out
-    float cancel_steer = 8;      // once the front wheels are back within this many degrees
+    cb::Ref<cb::AudioSource> tick;  // the relay's looping tick, heard while a side blinks
+    float blink_seconds = 0.35f;    // each half of a blink, game time (the tick's round is two)
+    float cancel_turn = 60;         // degrees turned toward the signalled side after which it goes out
+    float cancel_steer = 8;         // once the front wheels are back within this many degrees
 
     // "Left" and "Right" switch that side on, or off when it is on already; "Off" puts both out.
     void Left();

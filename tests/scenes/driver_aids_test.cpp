@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -68,6 +69,9 @@ TEST_F(DriverAids, AnIndicatorBlinksOnItsSideOfTheBusAndOnItsButtonUntilPressedA
     EXPECT_EQ(lit("IndicatorLeft"), 0);
     EXPECT_EQ(face("IndicatorRightBtn"), hud.lit);
     EXPECT_EQ(face("IndicatorLeftBtn"), hud.dark);
+    const cb::AudioSource& tick = *bus().get<turn_signals>()->tick.get();
+    EXPECT_EQ(tick.clip, "indicator_tick");
+    EXPECT_TRUE(tick.playing()) << "the relay ticks";
     // Half a blink later dark, a whole one later lit again.
     h.seconds(0.45);
     EXPECT_EQ(lit("IndicatorRight"), 0);
@@ -83,6 +87,7 @@ TEST_F(DriverAids, AnIndicatorBlinksOnItsSideOfTheBusAndOnItsButtonUntilPressedA
     h.seconds(1);
     EXPECT_EQ(lit("IndicatorLeft") + lit("IndicatorRight"), 0);
     EXPECT_EQ(bus().get<turn_signals>()->signalling(), Side::none);
+    EXPECT_FALSE(tick.playing());
 }
 
 TEST_F(DriverAids, AnIndicatorGoesOutOnceTheTurnIsMadeAndNotBefore) {
