@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "runtime/render/mesh_library.h"
 #include "runtime/render/meshes.h"
 #include "runtime/render/scene_shaders.h"
+#include "runtime/render/shadow_map.h"
 #include "runtime/render/textures.h"
 
 namespace cb::render {
@@ -43,14 +45,17 @@ constexpr glm::vec3 kZenith{0.36f, 0.58f, 0.88f};
 constexpr glm::vec3 kSunGlow{0.25f, 0.2f, 0.1f};
 constexpr float kFogStart = 40;           // metres of clear air before the haze begins
 constexpr float kFogThickness = 0.0045f;  // per metre beyond
-// Shadows are the casters' own shapes laid flat on the ground along the sun, darkening it by
-// this much. Parts larger than kLargestCaster (by their bounding sphere: the ground, the roads)
-// cast none, nor do parts farther from the eye than kShadowReach; a sun lower than kLowestSun
-// (the sine of its height) casts none.
-constexpr float kShadowGround = 0.06f;  // metres: over the road and the pavement
-constexpr float kShadowDarkness = 0.42f;
+// The sun's shadow map covers a square of kShadowHalfExtent metres each way round a point
+// kShadowAhead metres ahead of the eye along the ground (the bus and the road it drives into),
+// in kShadowTexels a side (about 9 cm a texel), and reaches kShadowDepth metres up and down the
+// sun's rays from there. A sun lower than kLowestSun (the sine of its height) casts none. Parts
+// larger than kLargestCaster (by their bounding sphere: the buildings, the ground) cast none, so
+// the streets stay in the sun and what stands and moves on them shows its own shadow.
 constexpr float kLargestCaster = 20;
-constexpr float kShadowReach = 160;
+constexpr float kShadowHalfExtent = 45;
+constexpr float kShadowAhead = 22;
+constexpr float kShadowDepth = 150;
+constexpr int kShadowTexels = 1024;
 constexpr float kLowestSun = 0.2f;
 // A small part (a car, a figure, a prop: its bounding sphere smaller than this) that comes
 // within the near plane of the eye is not drawn, rather than cut open by it.
@@ -135,7 +140,6 @@ struct Part {
     float radius = 0;
     const MeshBuffers* named = nullptr;  // the named mesh's buffers, else the shape's
     float distance = 0;                  // from the eye, for the drawing order
-    bool takes_shadow = false;           // ground: the shadows fall on it
 };
 
 Part make_part(BasicShape shape, const glm::mat4& model, const Material* material) {
@@ -275,7 +279,8 @@ private:
 struct Program {
     GLuint id = 0;
     GLint model, view_proj, normal_matrix, color, uv_transform, texture, sky_light, ground_light, sun_direction,
-        sun_color, lamp_position, lamp_direction, lamp_color, lamp_range, eye, fog_color, fog;
+        sun_color, lamp_position, lamp_direction, lamp_color, lamp_range, eye, fog_color, fog, shadow_matrix,
+        shadow_map, shadow_texel;
     // What this draw has loaded into it so far.
     long drawn_in = -1;
     PickedLights loaded{};
@@ -288,8 +293,9 @@ struct Variant {
     int lamps;
     bool spot = false;
     bool fog = false;
+    int shadow = 0;  // 0 none, 1 one lookup, 2 four
     [[nodiscard]] int key() const {
-        const int looks = ((lit * 2 + textured) * 2 + spot) * 2 + fog;
+        const int looks = (((lit * 2 + textured) * 2 + spot) * 2 + fog) * 3 + shadow;
         return (looks * (kMaxSuns + 1) + suns) * (kMaxLamps + 1) + lamps;
     }
 };
@@ -317,7 +323,8 @@ Program make_program(Variant v) {
         return "#define " + std::string(name) + " " + std::to_string(value) + "\n";
     };
     const std::string defines = flag("LIT", v.lit) + flag("TEXTURED", v.textured) + flag("SUNS", v.suns) +
-                                flag("LAMPS", v.lamps) + flag("SPOT", v.spot) + flag("FOG", v.fog);
+                                flag("LAMPS", v.lamps) + flag("SPOT", v.spot) + flag("FOG", v.fog) +
+                                flag("SHADOW", v.shadow);
     Program p;
     p.id = link(defines, kSceneVertexShader, kSceneFragmentShader);
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
@@ -338,18 +345,13 @@ Program make_program(Variant v) {
     p.eye = at("u_eye");
     p.fog_color = at("u_fog_color");
     p.fog = at("u_fog");
+    p.shadow_matrix = at("u_shadow_matrix");
+    p.shadow_map = at("u_shadow_map");
+    p.shadow_texel = at("u_shadow_texel");
     return p;
 }
 
 glm::vec3 to_linear(glm::vec3 c) { return c * c; }  // as the shader does
-
-// Lays every point flat on the plane y = `height` along `light` (pointing down).
-glm::mat4 flatten_along(glm::vec3 light, float height) {
-    glm::mat4 m(1);
-    m[1] = glm::vec4(-light.x / light.y, 0, -light.z / light.y, 0);
-    m[3] = glm::vec4(light.x / light.y * height, height, light.z / light.y * height, 1);
-    return m;
-}
 
 }  // namespace
 
@@ -365,6 +367,9 @@ struct ScenePass::Gpu {
     GLuint line_vao = 0, line_vbo = 0;
     GLuint repeat_sampler = 0;  // materials tile and scroll their textures
     GLuint sky_program = 0;
+    GLuint shadow_program = 0;
+    GLint shadow_model = -1, shadow_view_proj = -1;
+    std::unique_ptr<ShadowMap> shadow_map;  // made when a sun first casts shadows
     GLint sky_inverse = -1, sky_horizon = -1, sky_zenith = -1, sky_sun = -1, sky_glow = -1;
     long draws = 0;
 
@@ -378,6 +383,9 @@ struct ScenePass::Gpu {
         sky_zenith = glGetUniformLocation(sky_program, "u_zenith");
         sky_sun = glGetUniformLocation(sky_program, "u_sun_direction");
         sky_glow = glGetUniformLocation(sky_program, "u_sun_glow");
+        shadow_program = link("", kShadowVertexShader, kShadowFragmentShader);
+        shadow_model = glGetUniformLocation(shadow_program, "u_model");
+        shadow_view_proj = glGetUniformLocation(shadow_program, "u_view_proj");
         for (std::size_t i = 0; i < meshes.size(); ++i) meshes[i] = upload(make_mesh(static_cast<BasicShape>(i)));
         glGenVertexArrays(1, &line_vao);
         glBindVertexArray(line_vao);
@@ -399,6 +407,7 @@ struct ScenePass::Gpu {
         glDeleteVertexArrays(1, &line_vao);
         for (auto& [key, p] : programs) glDeleteProgram(p.id);
         glDeleteProgram(sky_program);
+        glDeleteProgram(shadow_program);
     }
     Gpu(const Gpu&) = delete;
     Gpu& operator=(const Gpu&) = delete;
@@ -463,7 +472,16 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     const Frustum frustum(view_proj);
     std::vector<Part> opaque, blended, parts, casters;
     const bool shadowed = full_look && shadows_ && sun != nullptr && sun->direction.y < -kLowestSun;
-    const glm::mat4 flatten = shadowed ? flatten_along(sun->direction, kShadowGround) : glm::mat4(1);
+    std::optional<Frustum> sun_view;
+    if (shadowed) {
+        if (!g.shadow_map) g.shadow_map = std::make_unique<ShadowMap>(kShadowTexels);
+        glm::vec3 ahead = glm::vec3(eye[2]);
+        ahead.y = 0;
+        ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) * kShadowAhead : glm::vec3(0);
+        const glm::vec3 focus(eye_position.x + ahead.x, 0, eye_position.z + ahead.z);
+        g.shadow_map->aim(focus, sun->direction, kShadowHalfExtent, kShadowDepth);
+        sun_view.emplace(g.shadow_map->view_proj());
+    }
     for (const MeshRenderer* r : world.find_components<MeshRenderer>()) {
         if (!r->enabled()) continue;
         parts.clear();
@@ -483,18 +501,42 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         const bool see_through = r->material.color.a < 0.999f;
         std::vector<Part>& list = see_through ? blended : opaque;
         for (Part& p : parts) {
-            p.takes_shadow = !r->cast_shadows;
             if (p.radius < kHiddenWhenNear && glm::length(p.center - eye_position) < p.radius + near_plane) continue;
             if (frustum.may_see(p.center, p.radius)) list.push_back(p);
-            if (!shadowed || see_through || !r->cast_shadows || p.radius >= kLargestCaster ||
-                glm::length(p.center - eye_position) > kShadowReach)
-                continue;
-            // The shadow lies within the part's sphere laid flat, stretched by the sun's slant.
-            const glm::vec3 laid(flatten * glm::vec4(p.center, 1));
-            const float stretch = 1.0f / std::max(-sun->direction.y, kLowestSun);
-            if (frustum.may_see(laid, p.radius * stretch)) casters.push_back(p);
+            if (sun_view && !see_through && r->cast_shadows && p.radius < kLargestCaster &&
+                sun_view->may_see(p.center, p.radius))
+                casters.push_back(p);
         }
     }
+
+    // The sun's view first: the depth of every caster, into the shadow map.
+    if (sun_view) {
+        ShadowMap& map = *g.shadow_map;
+        map.begin();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        // Sloped faces are pushed back by their slope, so that a lit face does not shadow itself.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2, 4);
+        glUseProgram(g.shadow_program);
+        glUniformMatrix4fv(g.shadow_view_proj, 1, GL_FALSE, glm::value_ptr(map.view_proj()));
+        for (const Part& p : casters) {
+            const MeshBuffers& mesh = p.named ? *p.named : g.meshes[static_cast<std::size_t>(p.shape)];
+            glBindVertexArray(mesh.vao);
+            glUniformMatrix4fv(g.shadow_model, 1, GL_FALSE, glm::value_ptr(p.model));
+            glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        map.end();
+        stats.shadow_casters = static_cast<int>(casters.size());
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, map.texture());
+        glBindSampler(1, 0);
+    }
+    const glm::mat4 shadow_lookup = sun_view ? g.shadow_map->lookup() : glm::mat4(1);
+    const int shadow_kind = !sun_view ? 0 : soft_shadows_ ? 2 : 1;
 
     glViewport(area.x, area.y, width, height);
     // The clear keeps to the area too.
@@ -502,9 +544,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     glScissor(area.x, area.y, width, height);
     glClearColor(background.r, background.g, background.b, 1);
     glDepthMask(GL_TRUE);
-    glStencilMask(0xff);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -526,6 +566,11 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         glUniform3fv(p.eye, 1, glm::value_ptr(eye_position));
         glUniform3fv(p.fog_color, 1, glm::value_ptr(fog_colour));
         glUniform2f(p.fog, kFogStart, kFogThickness);
+        if (p.shadow_map >= 0) {
+            glUniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_lookup));
+            glUniform1i(p.shadow_map, 1);
+            glUniform2f(p.shadow_texel, 1.0f / kShadowTexels, 1.0f / kShadowTexels);
+        }
     };
     auto load_lights = [](Program& p, const PickedLights& picked) {
         if (p.loaded == picked) return;
@@ -587,9 +632,9 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         if (closed) glFrontFace(glm::determinant(glm::mat3(part.model)) < 0 ? GL_CCW : GL_CW);
         const MeshBuffers& mesh = part.named ? *part.named : g.meshes[static_cast<std::size_t>(part.shape)];
         glBindVertexArray(mesh.vao);
-        glStencilFunc(GL_ALWAYS, part.takes_shadow ? 1 : 0, 0xff);
         auto draw_with = [&](const PickedLights& lit, GLsizei count, std::size_t first) {
-            Program& p = g.program({true, texture != 0, lit.sun_count, lit.lamp_count, lit.spot, full_look});
+            Program& p = g.program({true, texture != 0, lit.sun_count, lit.lamp_count, lit.spot, full_look,
+                                    lit.sun_count > 0 ? shadow_kind : 0});
             use(p);
             load_lights(p, lit);
             glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(part.model));
@@ -639,47 +684,9 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             draw_with(lit, 6, face * 6);
         }
     };
-    // The ground marks the pixels it shows in the stencil (1), anything drawn over it clears them
-    // (0), so that shadows fall on the ground alone.
-    if (shadowed) {
-        glEnable(GL_STENCIL_TEST);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    }
     for (const Part& p : opaque) draw_part(p);
-    glDisable(GL_STENCIL_TEST);
-
     glDisable(GL_CULL_FACE);
     culling = false;
-    // The shadows, one flat dark shape per caster, drawn on the ground's pixels (not through
-    // what stands in front of it) and darkening each once however many shapes cover it: the
-    // first raises the pixel's mark past the ground's, and such a pixel takes no more.
-    if (!casters.empty()) {
-        Program& shade = g.program({false, false, 0, 0, false, full_look});
-        use(shade);
-        glUniform4f(shade.color, 0, 0, 0, kShadowDarkness);
-        const glm::mat3 up(1);
-        glUniformMatrix3fv(shade.normal_matrix, 1, GL_FALSE, glm::value_ptr(up));
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_EQUAL, 1, 0xff);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1, -2);
-        for (const Part& p : casters) {
-            const MeshBuffers& mesh = p.named ? *p.named : g.meshes[static_cast<std::size_t>(p.shape)];
-            glBindVertexArray(mesh.vao);
-            const glm::mat4 laid = flatten * p.model;
-            glUniformMatrix4fv(shade.model, 1, GL_FALSE, glm::value_ptr(laid));
-            glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-        }
-        stats.shadow_casters = static_cast<int>(casters.size());
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_STENCIL_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
     // The sky, where nothing opaque stands (at the far plane, behind everything).
     if (full_look) {
         glUseProgram(g.sky_program);
@@ -748,6 +755,11 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glBindSampler(0, 0);
+    if (sun_view) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);

@@ -9,9 +9,10 @@
 // range reaches it (a box face by face, each face by those of them that stand before it within
 // range of it). Colour times intensity is what a light adds, so a scenery animator that changes the
 // intensity shows at once. A world without any light gets a default sun. The first sun casts
-// shadows: every part within reach of the eye that casts one (not the ground and what lies flat on
-// it, which take them) is laid flat on the ground along the sun and darkens the ground's pixels it
-// covers, once each. The sky, ground and directional terms are reckoned at the mesh's corners
+// shadows through a shadow map (shadow_map.h) over the ground ahead of the eye: every part that
+// casts one (not the ground and what lies flat on it, nor parts as large as a building) is drawn
+// into it, and every lit face takes that sun's light away where the map says it is hidden,
+// blended over a texel or two at the edges. The sky, ground and directional terms are reckoned at the mesh's corners
 // (exact for flat faces), the point and spot lights and the haze at each pixel. Far things fade
 // into the horizon's haze; the sky is a gradient drawn where nothing stands. Opaque meshes are
 // drawn nearest first, boxes without their far faces, and what lies outside the view is not drawn
@@ -67,13 +68,16 @@ public:
     SceneStats draw(const World& world, const View& view, const DrawArea& area, Color background,
                     Lamps lamps = Lamps::on);
 
-    // Whether the sun casts shadows (a quality setting; on unless turned off).
+    // Whether the sun casts shadows, and whether their edges are blurred wider (quality
+    // settings; shadows on and edges narrow unless set).
     void set_shadows(bool on) { shadows_ = on; }
     [[nodiscard]] bool shadows() const { return shadows_; }
+    void set_soft_shadows(bool on) { soft_shadows_ = on; }
 
 private:
     struct Gpu;
     bool shadows_ = true;
+    bool soft_shadows_ = false;
     std::unique_ptr<Gpu> gpu_;
     TextureCache& textures_;
     const MeshLibrary& meshes_;

@@ -23,6 +23,11 @@ uniform vec3 u_sun_direction[SUNS];
 uniform vec3 u_sun_color[SUNS];
 #endif
 out vec3 v_light;
+#if SHADOW
+uniform mat4 u_shadow_matrix;  // world to the shadow map's texture coordinates and depth
+out vec3 v_sun;                // the first sun's light, which its shadow takes away
+out vec3 v_shadow;
+#endif
 #if LAMPS > 0
 out vec3 v_normal;
 #endif
@@ -38,7 +43,19 @@ void main() {
     vec3 n = normalize(u_normal_matrix * a_normal);
     vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y);
 #if SUNS > 0
-    for (int i = 0; i < SUNS; ++i) light += u_sun_color[i] * max(dot(n, -u_sun_direction[i]), 0.0);
+    for (int i = 0; i < SUNS; ++i) {
+        vec3 sun = u_sun_color[i] * max(dot(n, -u_sun_direction[i]), 0.0);
+#if SHADOW
+        if (i == 0) {
+            v_sun = sun;
+            continue;
+        }
+#endif
+        light += sun;
+    }
+#endif
+#if SHADOW
+    v_shadow = (u_shadow_matrix * world).xyz;
 #endif
     v_light = light;
 #if LAMPS > 0
@@ -63,6 +80,12 @@ uniform sampler2D u_texture;
 #endif
 #if LIT
 in vec3 v_light;
+#if SHADOW
+in vec3 v_sun;
+in vec3 v_shadow;
+uniform highp sampler2DShadow u_shadow_map;
+uniform vec2 u_shadow_texel;  // one texel of the map, in its texture coordinates
+#endif
 #if LAMPS > 0
 in vec3 v_normal;
 uniform vec3 u_lamp_position[LAMPS];
@@ -84,6 +107,25 @@ out vec4 frag_color;
 // A gamma of 2: near enough to sRGB, and a square and a square root cost far less than pow.
 vec3 to_linear(vec3 c) { return c * c; }
 
+#if LIT && SHADOW
+// How much of the first sun reaches the pixel: each lookup compares the four nearest texels of
+// the map and blends them (the hardware's filtering), and SHADOW 2 blends four such lookups half
+// a texel apart on each side for a wider, softer edge. Outside the map everything is in sun.
+float sunlit() {
+    vec3 c = v_shadow;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+#if SHADOW > 1
+    vec2 d = u_shadow_texel * 0.75;
+    return 0.25 * (texture(u_shadow_map, vec3(c.xy + vec2(-d.x, -d.y), c.z)) +
+                   texture(u_shadow_map, vec3(c.xy + vec2(d.x, -d.y), c.z)) +
+                   texture(u_shadow_map, vec3(c.xy + vec2(-d.x, d.y), c.z)) +
+                   texture(u_shadow_map, vec3(c.xy + vec2(d.x, d.y), c.z)));
+#else
+    return texture(u_shadow_map, c);
+#endif
+}
+#endif
+
 
 void main() {
     vec4 base = u_color * v_color;
@@ -95,6 +137,9 @@ void main() {
     vec3 colour = to_linear(base.rgb);
 #if LIT
     vec3 light = v_light;
+#if SHADOW
+    light += v_sun * sunlit();
+#endif
 #if LAMPS > 0
     vec3 n = normalize(v_normal);
     for (int i = 0; i < LAMPS; ++i) {
@@ -119,6 +164,18 @@ void main() {
 #endif
     frag_color = vec4(sqrt(max(colour, vec3(0.0))), base.a);
 }
+)";
+
+// What casts a shadow, drawn into the sun's shadow map: depth only.
+const char* const kShadowVertexShader = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_view_proj;
+void main() { gl_Position = u_view_proj * (u_model * vec4(a_position, 1.0)); }
+)";
+
+const char* const kShadowFragmentShader = R"(
+void main() {}
 )";
 
 // A triangle that covers the screen, at the far plane.

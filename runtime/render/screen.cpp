@@ -305,6 +305,7 @@ FrameReport Screen::draw(World& world) {
     const int width = static_cast<int>(drawable.x), height = static_cast<int>(drawable.y);
     if (const std::optional<View> view = screen_view(world)) {
         p.scene->set_shadows(quality_shadows(p.quality));
+        p.scene->set_soft_shadows(p.quality == Quality::high);
         const PixelSize window_pixels{width, height};
         const PixelSize pixels = scene_pixels(p.quality, window_pixels);
         bool scaled = pixels != window_pixels && !p.scaled_failed;

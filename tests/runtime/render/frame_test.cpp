@@ -5,6 +5,7 @@
 #include "render_fixture.h"
 #include "runtime/interface/view.h"
 #include "runtime/render/mesh_library.h"
+#include "runtime/render/quality.h"
 
 namespace cb::test {
 namespace {
@@ -192,6 +193,28 @@ TEST_F(RenderFixture, ShadowFallsOnTheGroundAwayFromTheSun) {
     EXPECT_LT(std::min(shade_left, shade_right), lit - 0.1f) << "the shadow beside the box";
     EXPECT_NEAR(std::max(shade_left, shade_right), lit, 0.02f) << "the sunny side";
     EXPECT_GT(last_report.scene.shadow_casters, 0);
+}
+
+// The shadow falls on whatever lies below the caster, not only on the ground: a box held 4 m up
+// shades the top of a slab under it, beside where the box itself hides it. At low quality there
+// are no shadows.
+TEST_F(RenderFixture, ShadowFallsOnWhatLiesBelowAndLowQualityHasNone) {
+    Camera& eye = add_camera(world, "Main", {0, 15, 0}, {0, 0, 0});
+    eye.object().set_rotation(Quat::euler(90, 0, 0));  // straight down
+    add_mesh(world, "Slab", MeshShape::box, {0, 0.25f, 0}, {8, 0.5f, 8}, {0.6f, 0.6f, 0.6f, 1});
+    add_mesh(world, "Raised", MeshShape::box, {0, 4, 0}, {2, 0.5f, 2}, {0.9f, 0.1f, 0.1f, 1});
+    Object& sun = world.create("Sun");
+    sun.set_rotation(Quat::look_rotation({1, -2, 0}));  // 3.5 m above the slab: 1.75 m along +x
+    sun.add<Light>().kind = Light::Kind::directional;
+    const float metre = 720 / (2 * 15 * std::tan(30 * kDegToRad)) * 15 / 14.5f;  // on the slab's top
+    auto slab_at = [&](const render::Pixels& p, float x) { return pixel(p, {640 + x * metre, 360}).r; };
+    const render::Pixels shaded = frame();
+    EXPECT_LT(slab_at(shaded, 2.2f), slab_at(shaded, -2.2f) - 0.1f) << "the shadow on the slab";
+    EXPECT_NEAR(slab_at(shaded, 3.4f), slab_at(shaded, -2.2f), 0.02f) << "the slab beyond the shadow";
+    screen->set_quality(render::Quality::low);
+    const render::Pixels plain = frame();
+    EXPECT_NEAR(slab_at(plain, 2.2f), slab_at(plain, -2.2f), 0.02f);
+    EXPECT_EQ(last_report.scene.shadow_casters, 0);
 }
 
 // A box is lit face by face: a lamp lights the face it stands before whatever the box's turn and
