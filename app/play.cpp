@@ -24,6 +24,7 @@
 #include "runtime/audio/audio_output.h"
 #include "runtime/audio/mixer.h"
 #include "runtime/content/asset_dir.h"
+#include "runtime/content/model_file.h"
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
@@ -233,6 +234,9 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     SDL_free(base);
     if (assets.empty()) engine->log().warning("no assets folder found: models are stand-ins, sounds made in code");
     cb::audio::Mixer mixer(assets.empty() ? "" : assets + "/sounds", &engine->log());
+    // Each scene's models are read as it loads, before its first frame is drawn.
+    cb::content::ModelLoader models(assets.empty() ? "" : assets + "/models", screen.meshes(), &engine->log());
+    world.on_scene_loaded([&models, &world](const std::string&) { models.load_named(world); });
     const std::unique_ptr<cb::audio::AudioOutput> sound = cb::audio::AudioOutput::open(mixer, engine->log());
 
     std::vector<ScriptedClick> clicks = options.clicks;

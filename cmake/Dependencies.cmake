@@ -41,6 +41,8 @@ citybus_pkg(PNG libpng libpng-dev)
 citybus_pkg(JPEG libjpeg libjpeg62-turbo-dev)
 # Debian's CMake config for Bullet is broken; pkg-config is not.
 citybus_pkg(BULLET bullet libbullet-dev)
+# glTF 2.0 models (runtime/content): a compiled library with a CMake package.
+citybus_find_package(TinyGLTF libtinygltf-dev CONFIG)
 # The sound generator (assets/generate) writes Ogg Vorbis; the game only decodes (stb_vorbis).
 citybus_pkg(VORBISENC vorbisenc libvorbis-dev vorbis ogg)
 # The analytics collector stores into PostgreSQL through its C client library.

@@ -14,7 +14,8 @@ endforeach()
 # Header-only libraries from Debian's packages.
 set(web_headers ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${web_headers})
-foreach(folder nlohmann glm tweeny)
+# tinygltf's one header is compiled in (runtime/content/tinygltf.cpp).
+foreach(folder nlohmann glm tweeny tiny_gltf.h)
   if(NOT EXISTS ${web_headers}/${folder})
     file(CREATE_LINK /usr/include/${folder} ${web_headers}/${folder} SYMBOLIC)
   endif()

@@ -28,10 +28,9 @@ namespace {
 constexpr float kBodyLift = 0.25f;  // metres from the road to the underside of the body
 constexpr float kFrontAxle = 3.0f;  // metres ahead of the middle (the controller's overhangs)
 constexpr float kRearAxle = -2.6f;
-// The tyres stand a little proud of the body's sides (at x ±1.25), so that no face of a wheel lies
-// in the plane of the body, where the two would flicker through each other.
+// The tyres (0.42 m wide) stand a little proud of the body's sides (at x ±1.25), so that no face
+// of a wheel lies in the plane of the body, where the two would flicker through each other.
 constexpr float kHalfTrack = 1.12f;
-constexpr float kTyreWidth = 0.42f;
 // The City Bus's drive: final drive times the share of torque that reaches the road.
 constexpr float kBasePull = 4.1f * 0.075f;
 
@@ -70,23 +69,17 @@ void apply_traits(cb::VehicleController& vehicle, const BusTraits& traits) {
 }  // namespace
 
 void add_bus_look(cb::World& w, cb::Object& root, const BusModel& model) {
-    const float h = model.roof;
-    const cb::Color glass{0.12f, 0.18f, 0.25f, 1};
-    part(w, "Body", root, {0, kBodyLift + h * 0.5f, 0}, {kBusSize.x, h, kBusSize.z}, model.body);
-    part(w, "Windows", root, {0, kBodyLift + h * 0.68f, 0.2f}, {kBusSize.x + 0.04f, h * 0.3f, kBusSize.z - 1.4f},
-         glass);
-    part(w, "Windscreen", root, {0, kBodyLift + h * 0.6f, kBusSize.z * 0.5f + 0.02f},
-         {kBusSize.x - 0.3f, h * 0.45f, 0.05f}, glass);
-    part(w, "Trim", root, {0, kBodyLift + 0.35f, 0}, {kBusSize.x + 0.05f, 0.3f, kBusSize.z + 0.05f}, model.trim);
-    const cb::Color tyre{0.06f, 0.06f, 0.06f, 1};
-    const cb::Color hub{0.62f, 0.64f, 0.66f, 1};
+    // The model stands on the ground at the bus's origin, in metres; should it be missing, its
+    // stand-in is a box in the body's colour.
+    cb::MeshRenderer& body = part(w, "Body", root, {}, {1, 1, 1}, model.body);
+    body.mesh = model.mesh;
+    body.material.color = cb::Color::white();
     for (float z : {kFrontAxle, kRearAxle})
         for (float side : {-1.0f, 1.0f}) {
-            cb::MeshRenderer& wheel = part(w, "Wheel", root, {side * kHalfTrack, 0.5f, z}, {kTyreWidth, 1.0f, 1.0f},
-                                           tyre, cb::MeshShape::wheel);
-            // The hub cap: a thin disc clear of the tyre's outer face.
-            part(w, "Hub", wheel.object(), {side * (kTyreWidth * 0.5f + 0.02f), 0, 0}, {0.03f, 0.55f, 0.55f}, hub,
-                 cb::MeshShape::wheel);
+            // One wheel model, its hub cap outward: mirrored for the left side.
+            cb::MeshRenderer& wheel = part(w, "Wheel", root, {side * kHalfTrack, 0.5f, z}, {side, 1.0f, 1.0f},
+                                           cb::Color::white(), cb::MeshShape::wheel);
+            wheel.mesh = "bus_wheel";
         }
 }
 

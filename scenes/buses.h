@@ -15,19 +15,19 @@ struct BusModel {
     const char* title;          // as the garage names it
     const char* ownership_key;  // the stored key that marks it bought: its garage info panel's name
     const char* price;          // coins, decimal text
-    cb::Color body;
-    cb::Color trim;
-    float roof = 3.0f;  // metres of body height (a double decker stands taller)
+    const char* mesh;           // its model (assets/models/<mesh>.glb): body, windows, doors, lamps
+    cb::Color body;             // the colour of its stand-in, should the model be missing
+    float roof = 3.0f;          // metres of body height (a double decker stands taller)
 };
 
 // Prices: a mission pays roughly 13,000 to 50,000 coins, so each bus takes several missions more
 // than the one before it (ARCHITECTURE.md has the figures, from bench/sim/economy.sh).
 inline constexpr std::array<BusModel, 5> kBuses{{
-    {"City Bus", "OwnedCityBus", "0", {0.95f, 0.78f, 0.10f, 1}, {0.15f, 0.15f, 0.18f, 1}},
-    {"School Bus", "OwnedSchoolBus", "90000", {1.00f, 0.55f, 0.05f, 1}, {0.10f, 0.10f, 0.10f, 1}},
-    {"Coach", "OwnedCoach", "220000", {0.20f, 0.40f, 0.85f, 1}, {0.90f, 0.90f, 0.95f, 1}},
-    {"Double Decker", "OwnedDoubleDecker", "400000", {0.80f, 0.10f, 0.12f, 1}, {0.95f, 0.90f, 0.80f, 1}, 4.2f},
-    {"Airport Shuttle", "OwnedAirportShuttle", "650000", {0.92f, 0.94f, 0.96f, 1}, {0.10f, 0.60f, 0.45f, 1}},
+    {"City Bus", "OwnedCityBus", "0", "bus_city", {0.95f, 0.78f, 0.10f, 1}},
+    {"School Bus", "OwnedSchoolBus", "90000", "bus_school", {1.00f, 0.55f, 0.05f, 1}},
+    {"Coach", "OwnedCoach", "220000", "bus_coach", {0.20f, 0.40f, 0.85f, 1}},
+    {"Double Decker", "OwnedDoubleDecker", "400000", "bus_double_decker", {0.80f, 0.10f, 0.12f, 1}, 4.2f},
+    {"Airport Shuttle", "OwnedAirportShuttle", "650000", "bus_airport_shuttle", {0.92f, 0.94f, 0.96f, 1}},
 }};
 
 // How each bus drives, parallel to kBuses: the dearer ones are quicker, hold the road better and
@@ -61,7 +61,7 @@ inline constexpr cb::Vec3 kBusSize{2.5f, 3.0f, 11.0f};
 // The passenger door on the right-hand side, ahead of the front axle, at ground level.
 inline constexpr cb::Vec3 kDoorSpot{1.9f, 0, 3.5f};
 
-// Adds the bus's look (body, windows, trim, wheels) as children of `root`; nothing physical.
+// Adds the bus's look (its model, and the wheels) as children of `root`; nothing physical.
 void add_bus_look(cb::World& world, cb::Object& root, const BusModel& model);
 
 // What a driving scene's buses are wired to.

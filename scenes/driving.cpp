@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "mission/NitroControler.h"
 #include "platform/audio.h"
@@ -221,8 +222,9 @@ cb::Object& build_traffic(cb::World& w, const City& city, int max_cars, Vec3 at)
     spawner.despawnRadius = 170;
     spawner.minSpawnDistance = 45;
 
-    const std::array<cb::Color, 3> paints{{{0.75f, 0.1f, 0.1f, 1}, {0.15f, 0.35f, 0.75f, 1}, {0.85f, 0.85f, 0.88f, 1}}};
-    for (std::size_t i = 0; i < paints.size(); ++i) {
+    // Three body types, each its own model with its wheels (assets/models).
+    const std::array<const char*, 3> bodies{"car_saloon", "car_hatchback", "car_van"};
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
         cb::Object& car = w.create("TrafficCar");
         car.set_tag("TrafficCar");
         auto& body = car.add<cb::Rigidbody>();
@@ -233,13 +235,7 @@ cb::Object& build_traffic(cb::World& w, const City& city, int max_cars, Vec3 at)
         box.center = {0, 0.75f, 0};
         car.add<cb::TrafficCar>().cruiseSpeed = 30 + 4 * static_cast<float>(i);
         auto& look = car.add<cb::MeshRenderer>();
-        look.size = {1.8f, 0.9f, 4.5f};
-        look.material.color = paints[i];
-        cb::Object& cabin = w.create("Cabin", &car);
-        cabin.set_local_position({0, 1.1f, -0.3f});
-        auto& cabin_look = cabin.add<cb::MeshRenderer>();
-        cabin_look.size = {1.6f, 0.7f, 2.4f};
-        cabin_look.material.color = {0.12f, 0.16f, 0.2f, 1};
+        look.mesh = bodies[i];
         car.set_active(false);  // a template: only its copies drive
         spawner.carTemplates.emplace_back(&car);
     }
@@ -259,12 +255,13 @@ void build_scenery(cb::World& w, const City& city) {
         for (int r = 1; r < city.plan.rows; ++r) {
             cb::Object& lamp = w.create("StreetLamp", city.root);
             lamp.set_position(city.junction(c, r) + Vec3{kerb, 0, kerb});
+            // The post's arm reaches toward the junction, where the lamp hangs.
+            lamp.set_euler_angles({0, 225, 0});
             auto& post = lamp.add<cb::MeshRenderer>();
             post.shape = cb::MeshShape::cylinder;
-            post.size = {0.2f, 6, 0.2f};
-            post.material.color = {0.3f, 0.3f, 0.32f, 1};
+            post.mesh = "lamp_post";
             cb::Object& bulb = w.create("LampLight", &lamp);
-            bulb.set_local_position({0, 6, 0});
+            bulb.set_local_position({0, 5.8f, 0.95f});
             auto& light = bulb.add<cb::Light>();
             light.color = {1, 0.9f, 0.7f, 1};
             light.range = 14;
@@ -272,6 +269,34 @@ void build_scenery(cb::World& w, const City& city) {
             breathe.LightCurve = breath;
             breathe.GraphScaleX = 4.0f + static_cast<float>((c + r) % 3);
             breathe.GraphScaleY = 1;
+        }
+
+    // Trees on the grass between the outer roads and the city's wall, a few benches among them
+    // facing the road (models: assets/models).
+    const std::array<const char*, 3> trees{"tree_round", "tree_pine", "tree_autumn"};
+    const float reach = city.plan.road_width * 0.65f;  // beyond the outer roads' centre lines
+    const Vec3 low = city.junction(0, 0) - Vec3{reach, 0, reach};
+    const Vec3 high = city.junction(city.plan.columns, city.plan.rows) + Vec3{reach, 0, reach};
+    constexpr float kTreeSpacing = 15;
+    int planted = 0;
+    auto plant = [&](Vec3 at, float facing, bool bench) {
+        cb::Object& o = w.create(bench ? "Bench" : "Tree", city.root);
+        o.set_position(at);
+        o.set_euler_angles({0, facing + (bench ? 0.0f : static_cast<float>(planted * 47 % 360)), 0});
+        auto& look = o.add<cb::MeshRenderer>();
+        look.shape = bench ? cb::MeshShape::box : cb::MeshShape::cylinder;
+        look.mesh = bench ? "bench" : trees[static_cast<std::size_t>(planted) % trees.size()];
+        ++planted;
+    };
+    for (float x = low.x + kTreeSpacing * 0.5f; x < high.x; x += kTreeSpacing)
+        for (const auto& [z, facing] : {std::pair{low.z, 0.0f}, std::pair{high.z, 180.0f}}) {
+            const bool bench = static_cast<int>((x - low.x) / kTreeSpacing) % 5 == 2;
+            plant({x, 0, z}, facing, bench);
+        }
+    for (float z = low.z + kTreeSpacing * 0.5f; z < high.z; z += kTreeSpacing)
+        for (const auto& [x, facing] : {std::pair{low.x, 90.0f}, std::pair{high.x, 270.0f}}) {
+            const bool bench = static_cast<int>((z - low.z) / kTreeSpacing) % 5 == 2;
+            plant({x, 0, z}, facing, bench);
         }
 
     cb::Object& board = w.create("Billboard", city.root);

@@ -85,12 +85,13 @@ void stop_marker(cb::World& w, cb::Object& point, const KerbSpot& s, const char*
     area.size = kMarkerSize;
 }
 
-// A shelter and a sign on the pavement behind the waiting place.
+// A shelter with its sign on the pavement behind the waiting place (its model: assets/models),
+// the sign's face in the stop's colour on a post ahead of it.
 void shelter(cb::World& w, cb::Object& point, const KerbSpot& s, cb::Color sign) {
     const cb::Color frame{0.35f, 0.38f, 0.42f, 1};
-    drawn(w, "ShelterRoof", point, beside(s, 5.0f, 0) + Vec3{0, 2.6f, 0}, s.heading, {1.8f, 0.12f, 5.0f}, frame);
-    drawn(w, "ShelterWall", point, beside(s, 5.8f, 0) + Vec3{0, 1.3f, 0}, s.heading, {0.08f, 2.5f, 4.8f},
-          {0.6f, 0.75f, 0.85f, 0.6f});
+    cb::MeshRenderer& look = *drawn(w, "Shelter", point, beside(s, 5.0f, 0), s.heading, {1, 1, 1}, cb::Color::white())
+                                  .get<cb::MeshRenderer>();
+    look.mesh = "bus_shelter";
     drawn(w, "StopSign", point, beside(s, 3.4f, 5.5f) + Vec3{0, 1.5f, 0}, s.heading, {0.1f, 3.0f, 0.1f}, frame,
           cb::MeshShape::cylinder);
     drawn(w, "StopSignFace", point, beside(s, 3.4f, 5.5f) + Vec3{0, 3.0f, 0}, s.heading, {0.1f, 0.6f, 0.6f}, sign);

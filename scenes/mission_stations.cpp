@@ -81,12 +81,15 @@ void build_fuel_stations(cb::World& w, const City& city, GamePlayController& mis
 
         // The forecourt stays when the station retires; its lit sign goes dark with it.
         cb::Object& look = w.create("FuelForecourt" + std::to_string(i), city.root);
-        drawn(w, "Canopy", &look, s.position + kerb * 3.0f + Vec3{0, 5.2f, 0}, s.heading, {7.0f, 0.4f, 14.0f},
-              {0.92f, 0.92f, 0.95f, 1});
+        // The canopy and the pumps are models (assets/models) standing on the ground.
+        drawn(w, "Canopy", &look, s.position + kerb * 3.0f, s.heading, {1, 1, 1}, cb::Color::white())
+            .get<cb::MeshRenderer>()
+            ->mesh = "fuel_canopy";
         for (const float ahead : {-4.0f, 0.0f, 4.0f}) {
             const Vec3 along{-kerb.z, 0, kerb.x};
-            drawn(w, "Pump", &look, s.position + kerb * 4.2f + along * ahead + Vec3{0, 0.8f, 0}, s.heading,
-                  {0.6f, 1.6f, 0.9f}, {0.85f, 0.15f, 0.12f, 1});
+            drawn(w, "Pump", &look, s.position + kerb * 4.2f + along * ahead, s.heading, {1, 1, 1}, cb::Color::white())
+                .get<cb::MeshRenderer>()
+                ->mesh = "fuel_pump";
         }
         const Vec3 bay = s.position + kerb * kPullOver;
         drawn(w, "BayPaint", &look, bay + Vec3{0, 0.05f, 0}, s.heading, {3.0f, 0.02f, 14.0f}, {0.85f, 0.3f, 0.15f, 1});

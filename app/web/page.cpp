@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/ads/test_ad_networks.h"
+#include "runtime/content/model_file.h"
 #include "runtime/core/world_state.h"
 #include "runtime/host/user_agent.h"
 #include "runtime/navigation/navigation_system.h"
@@ -106,6 +107,9 @@ Page::Page(const PageOptions& options) : log_(true), device_(page_platform(optio
     window_ = std::make_unique<cb::render::Window>(cb::render::WindowOptions{});
     screen_ = std::make_unique<cb::render::Screen>(*window_, log_);
     sound_ = cb::audio::AudioOutput::open(mixer_, log_);
+    // Each scene's models are read as it loads, before its first frame is drawn.
+    models_ = std::make_unique<cb::content::ModelLoader>("/assets/models", screen_->meshes(), &log_);
+    world_->on_scene_loaded([this](const std::string&) { models_->load_named(*world_); });
     world_->load_scene(scene);
 }
 

@@ -18,6 +18,8 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "runtime/content/asset_dir.h"
+#include "runtime/content/model_file.h"
 #include "runtime/interface/view.h"
 #include "runtime/render/render_fixture.h"
 #include "runtime/render/screen.h"
@@ -39,6 +41,7 @@ struct SceneOnScreen : ::testing::Test {
     cb::World& w = h.world();
     cb::render::Window* window = nullptr;
     std::unique_ptr<cb::render::Screen> screen;
+    std::unique_ptr<cb::content::ModelLoader> models;
     cb::render::FrameReport report;
 
     void SetUp() override {
@@ -46,9 +49,13 @@ struct SceneOnScreen : ::testing::Test {
         window = cb::test::TestWindow::get();
         ASSERT_NE(window, nullptr) << "no GL window can be opened here: " << cb::test::TestWindow::error();
         screen = std::make_unique<cb::render::Screen>(*window, h.log());
+        // The models of assets/, as the window loads them.
+        models = std::make_unique<cb::content::ModelLoader>(cb::content::find_assets_dir("") + "/models",
+                                                            screen->meshes(), &h.log());
     }
 
     Pixels draw() {
+        models->load_named(w);
         report = screen->draw(w);
         return window->read_pixels();
     }
@@ -112,8 +119,8 @@ float disc_share(const Pixels& p, cb::Vec2 centre, float from, float radius, Tes
 TEST_F(SceneOnScreen, ABusWheelShowsItsTyreAndHubWithNothingOfTheBodyShowingThrough) {
     cb::Object& bus = w.create("Bus");
     citybus::scenes::add_bus_look(w, bus, citybus::scenes::kBuses[0]);
-    // Square on to the right front wheel (x 1.12, axle 3 m ahead), level with its hub.
-    cb::test::add_camera(w, "Eye", {12, 0.5f, 3}, {0, 0.5f, 3});
+    // Square on to the right rear wheel (x 1.12, axle 2.6 m behind), level with its hub.
+    cb::test::add_camera(w, "Eye", {12, 0.5f, -2.6f}, {0, 0.5f, -2.6f});
     cb::Object& sun = w.create("Sun");
     sun.set_rotation(cb::Quat::look_rotation({-1, 0, 0}));
     sun.add<cb::Light>().kind = cb::Light::Kind::directional;
