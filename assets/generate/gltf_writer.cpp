@@ -67,9 +67,10 @@ void ModelWriter::quad(Rgba colour, Vec a, Vec b, Vec c, Vec d, Vec normal) {
 
 void ModelWriter::box(Rgba colour, Vec centre, Vec size) { tapered_box(colour, centre, size, 0, 0); }
 
-void ModelWriter::tapered_box(Rgba colour, Vec c, Vec s, float tx, float tz) {
-    const float x = s.x / 2, y = s.y / 2, z = s.z / 2;
-    const float ux = x - tx, uz = z - tz;
+void ModelWriter::tapered_box(Rgba colour, Vec centre, Vec size, float taper_x, float taper_z) {
+    const Vec c = centre;
+    const float x = size.x / 2, y = size.y / 2, z = size.z / 2;
+    const float ux = x - taper_x, uz = z - taper_z;
     auto at = [&](float px, float py, float pz) { return add(c, Vec{px, py, pz}); };
     const Vec b0 = at(-x, -y, -z), b1 = at(x, -y, -z), b2 = at(x, -y, z), b3 = at(-x, -y, z);
     const Vec t0 = at(-ux, y, -uz), t1 = at(ux, y, -uz), t2 = at(ux, y, uz), t3 = at(-ux, y, uz);

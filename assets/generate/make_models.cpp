@@ -330,6 +330,7 @@ int main(int argc, char** argv) {
         {"fuel_canopy", fuel_canopy},
     };
     std::vector<MadeFile> files;
+    files.reserve(models.size());
     for (const Model& m : models) files.push_back({std::string(m.name) + ".glb", m.make().glb(m.name)});
     return citybus::assets::write_or_check(argc, argv, "make_models", files);
 }

@@ -46,14 +46,14 @@ public:
                 float v = 0;
                 switch (a.componentType) {
                     case TINYGLTF_COMPONENT_TYPE_FLOAT:
-                        std::memcpy(&v, e + 4 * k, 4);
+                        std::memcpy(&v, e + 4 * static_cast<std::size_t>(k), 4);
                         break;
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
                         v = static_cast<float>(e[k]) / 255.0f;
                         break;
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                         std::uint16_t u = 0;
-                        std::memcpy(&u, e + 2 * k, 2);
+                        std::memcpy(&u, e + 2 * static_cast<std::size_t>(k), 2);
                         v = static_cast<float>(u) / 65535.0f;
                         break;
                     }
