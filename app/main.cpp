@@ -36,7 +36,7 @@ void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::s
 // Copies what was given into the options of either face of the game.
 template <class Options>
 void apply_game_options(const GameArgs& args, Options& o) {
-    o.data_dir = args.data_dir.empty() ? cb::runtime::default_data_dir() : std::filesystem::path(args.data_dir);
+    o.data_dir = args.data_dir;  // empty: the user's places (runtime/host/user_places.h)
     o.device = *cb::runtime::parse_platform(args.device);
     if (!args.network.empty()) o.network = *cb::runtime::parse_reachability(args.network);
     if (!args.remote_file.empty()) o.remote_settings = args.remote_file;
@@ -75,14 +75,15 @@ int main(int argc, char** argv) {
                      "none, carrier or local (default: this machine's)");
     play_cmd->get_option("--seed")->description("seed of the game's random numbers (default: a fresh one)");
     play_cmd->add_option("--scene", play.scene, "the first scene")->default_val("Splash");
-    play_cmd->add_option("--width", play.width, "window width in pixels")
-        ->check(CLI::Range(64, 16384))
-        ->default_val(1280);
-    play_cmd->add_option("--height", play.height, "window height in pixels")
-        ->check(CLI::Range(64, 16384))
-        ->default_val(720);
-    play_cmd->add_flag("--fullscreen", play.fullscreen, "full screen at the desktop's resolution");
-    play_cmd->add_flag("!--no-vsync", play.vsync, "draw as fast as possible");
+    // The window's own settings come from its settings file unless given here (for this run).
+    play_cmd->add_option("--width", play.width, "window width in pixels (default: as last time, else 1280)")
+        ->check(CLI::Range(64, 16384));
+    play_cmd->add_option("--height", play.height, "window height in pixels (default: as last time, else 720)")
+        ->check(CLI::Range(64, 16384));
+    bool fullscreen = false, vsync = true;
+    auto* fullscreen_flag = play_cmd->add_flag("--fullscreen", fullscreen, "full screen at the desktop's resolution");
+    auto* vsync_flag = play_cmd->add_flag("!--no-vsync", vsync, "draw as fast as possible");
+    play_cmd->add_option("--audio-device", play.audio_device, "the sound device to play on, by SDL's name");
     play_cmd->add_option("--quality", play.quality, "low (no shadows, fewer pixels), medium or high (default: medium)")
         ->check(CLI::IsMember({"low", "medium", "high"}));
     auto* shot = play_cmd->add_option("--screenshot", screenshot, "save a PNG of the window and exit");
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
         apply_game_options(play_args, play);
         if (play_cmd->get_option("--seed")->count() > 0) play.seed = play_seed;
         if (!screenshot.empty()) play.screenshot = screenshot;
+        if (fullscreen_flag->count() > 0) play.fullscreen = fullscreen;
+        if (vsync_flag->count() > 0) play.vsync = vsync;
         for (std::size_t i = 0; i < click_names.size(); ++i) play.clicks.push_back({click_names[i], click_times[i]});
         return citybus::app::run_play(play, std::cerr);
     }

@@ -17,8 +17,12 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
 
+#include "app/play_log.h"
 #include "app/screenshots.h"
+#include "app/settings_file.h"
 #include "app/sim.h"
 #include "runtime/ads/test_ad_networks.h"
 #include "runtime/audio/audio_output.h"
@@ -28,6 +32,7 @@
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
+#include "runtime/host/user_places.h"
 #include "runtime/render/screen.h"
 #include "runtime/render/window.h"
 #include "scenes/scenes.h"
@@ -79,13 +84,13 @@ void save_screenshot(cb::render::Window& window, cb::Log& log) {
         log.warning("screenshot not saved: " + error);
 }
 
-std::unique_ptr<cb::render::Window> open_window(const PlayOptions& o, std::ostream& err) {
+std::unique_ptr<cb::render::Window> open_window(const PlayOptions& o, const WindowSettings& asked, std::ostream& err) {
     const cb::render::WindowOptions wo{.title = "citybus",
-                                       .width = o.width,
-                                       .height = o.height,
-                                       .fullscreen = o.fullscreen,
+                                       .width = asked.width,
+                                       .height = asked.height,
+                                       .fullscreen = asked.fullscreen,
                                        .resizable = true,
-                                       .vsync = o.vsync && !o.screenshot};
+                                       .vsync = asked.vsync && !o.screenshot};
     try {
         auto window = std::make_unique<cb::render::Window>(wo);
         // Without a usable display SDL falls back on its offscreen driver by itself: a played run
@@ -131,6 +136,10 @@ double seconds_since_process_start() {
            static_cast<double>(start_ticks) / ticks_per_second;
 }
 
+std::string log_file_line(cb::LogLevel level, std::string_view text) {
+    return "[" + std::string(cb::to_string(level)) + "] " + std::string(text);
+}
+
 void apply_screen_sleep(const cb::Device& device) {
     if (device.sleep_timeout() == cb::kSleepNever)
         SDL_DisableScreenSaver();
@@ -160,7 +169,14 @@ std::uint64_t launch_seed(std::optional<std::uint64_t> given) {
     return (static_cast<std::uint64_t>(entropy()) << 32u) ^ entropy();
 }
 
-int run_play(const PlayOptions& options, std::ostream& err) {
+int run_play(const PlayOptions& options, std::ostream& shown_err) {
+    // Every line the run says goes to its log file too.
+    const cb::runtime::UserPlaces places = cb::runtime::places_for(options.data_dir);
+    std::string log_problem;
+    PlayLog run_log(places.state, time(nullptr), log_problem);
+    const std::unique_ptr<std::ostream> err_and_log = run_log.tee(shown_err);
+    std::ostream& err = *err_and_log;
+    if (!run_log.open()) err << "citybus play: no log file for this run (" << log_problem << ")\n";
     cb::runtime::AdInventory inventory;
     if (options.ad_inventory) {
         try {
@@ -179,7 +195,8 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     }
 
     cb::runtime::EngineOptions eo;
-    eo.data_dir = options.data_dir.empty() ? cb::runtime::default_data_dir() : options.data_dir;
+    eo.data_dir = places.data;
+    eo.cache_dir = places.cache;
     eo.seed = launch_seed(options.seed);
     // Said before anything else runs, so that a run worth another look can be played again.
     err << "citybus play: seed " << eo.seed << " (--seed " << eo.seed << " plays it again)\n";
@@ -206,6 +223,19 @@ int run_play(const PlayOptions& options, std::ostream& err) {
         err << "citybus play: " << e.what() << '\n';
         return 2;
     }
+    cb::runtime::RecordingLog& log = engine->log();
+    for (const cb::runtime::LogLine& line : log.lines()) run_log.line(log_file_line(line.level, line.text));
+    log.add_listener(
+        [&run_log](cb::LogLevel level, std::string_view text) { run_log.line(log_file_line(level, text)); });
+    const SettingsFile::Warn warn = [&log](const std::string& text) { log.warning(text); };
+    SettingsFile settings = SettingsFile::load(places.config, warn);
+    WindowSettings asked = settings.window();
+    asked.width = options.width.value_or(asked.width);
+    asked.height = options.height.value_or(asked.height);
+    asked.fullscreen = options.fullscreen.value_or(asked.fullscreen);
+    asked.vsync = options.vsync.value_or(asked.vsync);
+    asked.audio_device = options.audio_device.value_or(asked.audio_device);
+
     cb::World& world = engine->world();
     cb::runtime::install_test_ad_networks(world, inventory);
     // On screen an ad stays up until the player closes it.
@@ -224,8 +254,18 @@ int run_play(const PlayOptions& options, std::ostream& err) {
         err << "citybus play: no quality named \"" << options.quality << "\" (low, medium or high)\n";
         return 2;
     }
-    std::unique_ptr<cb::render::Window> window = open_window(options, err);
+    std::unique_ptr<cb::render::Window> window = open_window(options, asked, err);
     if (!window) return 1;
+    // A screenshot run is a program's, not a player's: it leaves the settings as they are.
+    std::optional<WindowMemory> memory;
+    const auto window_now = [&window] {
+        const cb::Vec2 size = window->size();
+        return std::tuple(static_cast<int>(size.x), static_cast<int>(size.y), window->fullscreen());
+    };
+    if (!options.screenshot) {
+        const auto [width, height, fullscreen] = window_now();
+        memory.emplace(settings, width, height, fullscreen);
+    }
     cb::render::Screen screen(*window, engine->log());
     screen.set_quality(*quality);
     // The content files beside the installed executable, else in the source tree it was built from.
@@ -237,7 +277,8 @@ int run_play(const PlayOptions& options, std::ostream& err) {
     // Each scene's models are read as it loads, before its first frame is drawn.
     cb::content::ModelLoader models(assets.empty() ? "" : assets + "/models", screen.meshes(), &engine->log());
     world.on_scene_loaded([&models, &world](const std::string&) { models.load_named(world); });
-    const std::unique_ptr<cb::audio::AudioOutput> sound = cb::audio::AudioOutput::open(mixer, engine->log());
+    const std::unique_ptr<cb::audio::AudioOutput> sound =
+        cb::audio::AudioOutput::open(mixer, engine->log(), asked.audio_device);
 
     std::vector<ScriptedClick> clicks = options.clicks;
     std::stable_sort(clicks.begin(), clicks.end(),
@@ -307,6 +348,10 @@ int run_play(const PlayOptions& options, std::ostream& err) {
             err << line;
         }
         if (screen.take_screenshot_request()) save_screenshot(*window, engine->log());
+        if (memory) {
+            const auto [width, height, fullscreen] = window_now();
+            memory->seen(width, height, fullscreen, clock.seconds_since_start(), warn);
+        }
         if (options.screenshot && world.real_clock_us() >= after_us) {
             std::string error;
             if (!cb::render::save_png(window->read_pixels(), *options.screenshot, error)) {
@@ -319,6 +364,7 @@ int run_play(const PlayOptions& options, std::ostream& err) {
         const std::int64_t passed_us = clock.lap_us();
         frame_us = fixed_frames ? engine->frame_us() : std::clamp<std::int64_t>(passed_us, 1, kLongestFrameUs);
     }
+    if (memory) memory->flush(warn);
     const double wall = clock.seconds_since_start();
     const double scene_wall = wall - wall_at_scene;
     const long scene_frames = frames - frames_at_scene;

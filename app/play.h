@@ -32,7 +32,7 @@ struct ScriptedClick {
 };
 
 struct PlayOptions {
-    std::filesystem::path data_dir;
+    std::filesystem::path data_dir;               // everything of the run under it; empty: the user's places
     cb::LogLevel log_level = cb::LogLevel::info;  // the least level of log line shown
     std::optional<std::uint64_t> seed;            // a fresh one from the system's entropy when not given
     std::optional<std::filesystem::path> remote_settings;
@@ -41,10 +41,13 @@ struct PlayOptions {
     std::optional<cb::Reachability> network;  // the machine's own reachability when not given
     std::optional<std::filesystem::path> ad_inventory;
     std::string scene = "Splash";
-    int width = 1280;
-    int height = 720;
-    bool fullscreen = false;
-    bool vsync = true;
+    // The window's settings for this run; those not given come from the settings file
+    // (settings_file.h), and what the player changes in the window (its size, F11) is kept there.
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<bool> fullscreen;
+    std::optional<bool> vsync;
+    std::optional<std::string> audio_device;
     // "low", "medium" or "high" (runtime/render/quality.h); medium when not given.
     std::string quality;
     // Saves a PNG of the window once the game has run `after_seconds`, then ends the run.

@@ -17,6 +17,7 @@
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
+#include "runtime/host/user_places.h"
 #include "runtime/net/remote_settings_service.h"
 #include "runtime/net/web_service.h"
 #include "runtime/store/sqlite_analytics.h"
@@ -103,7 +104,9 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     }
 
     cb::runtime::EngineOptions eo;
-    eo.data_dir = options.data_dir;
+    const cb::runtime::UserPlaces places = cb::runtime::places_for(options.data_dir);
+    eo.data_dir = places.data;
+    eo.cache_dir = places.cache;
     eo.seed = options.seed;
     eo.frame_rate = options.frame_rate;
     eo.platform = options.device;

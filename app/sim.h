@@ -14,7 +14,7 @@
 namespace citybus::app {
 
 struct SimOptions {
-    std::filesystem::path data_dir;
+    std::filesystem::path data_dir;               // everything of the run under it; empty: the user's places
     cb::LogLevel log_level = cb::LogLevel::info;  // the least level of log line shown
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> remote_settings;

@@ -13,7 +13,7 @@ void fill(void* userdata, Uint8* stream, int bytes) {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> AudioOutput::open(Mixer& mixer, Log& log) {
+std::unique_ptr<AudioOutput> AudioOutput::open(Mixer& mixer, Log& log, const std::string& device_name) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log.info(std::string("no sound: SDL's audio does not start (") + SDL_GetError() + "); the game runs silent");
         return nullptr;
@@ -26,7 +26,14 @@ std::unique_ptr<AudioOutput> AudioOutput::open(Mixer& mixer, Log& log) {
     want.callback = fill;
     want.userdata = &mixer;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    SDL_AudioDeviceID device = 0;
+    if (!device_name.empty()) {
+        device = SDL_OpenAudioDevice(device_name.c_str(), 0, &want, &have, 0);
+        if (device == 0)
+            log.warning("the sound device \"" + device_name + "\" cannot be opened (" + SDL_GetError() +
+                        "); the system's default plays instead");
+    }
+    if (device == 0) device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         log.info(std::string("no sound device (") + SDL_GetError() + "); the game runs silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

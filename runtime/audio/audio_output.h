@@ -13,9 +13,10 @@ namespace cb::audio {
 
 class AudioOutput {
 public:
-    // Opens the default device and starts playing `mixer` on it. When there is no device, writes
-    // one info line to `log` and returns null: the caller runs silent.
-    [[nodiscard]] static std::unique_ptr<AudioOutput> open(Mixer& mixer, Log& log);
+    // Opens the device SDL names `device_name` (empty, or one that does not open: the default
+    // device, with one warning for the latter) and starts playing `mixer` on it. When there is
+    // no device, writes one info line to `log` and returns null: the caller runs silent.
+    [[nodiscard]] static std::unique_ptr<AudioOutput> open(Mixer& mixer, Log& log, const std::string& device_name = {});
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;

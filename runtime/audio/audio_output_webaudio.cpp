@@ -50,7 +50,7 @@ EM_JS(int, cb_audio_open, (int sample_rate), {
 
 namespace cb::audio {
 
-std::unique_ptr<AudioOutput> AudioOutput::open(Mixer& mixer, Log& log) {
+std::unique_ptr<AudioOutput> AudioOutput::open(Mixer& mixer, Log& log, const std::string& /*device_name*/) {
     if (!cb_audio_open(kSampleRate)) {
         log.info("no sound: this browser has no Web Audio at 48 kHz; the game runs silent");
         return nullptr;

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "runtime/ads/test_ad_networks.h"
 #include "runtime/core/world_state.h"
 #include "runtime/host/configured_device.h"
+#include "runtime/host/durable_file.h"
 #include "runtime/host/recording_log.h"
+#include "runtime/host/user_places.h"
 #include "runtime/navigation/navigation_system.h"
 #include "runtime/net/remote_settings_service.h"
 #include "runtime/net/web_service.h"
@@ -21,14 +24,33 @@
 
 namespace cb::runtime {
 
-std::filesystem::path default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "citybus";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "citybus";
-    return std::filesystem::path(".citybus");
-}
+std::filesystem::path default_data_dir() { return user_places().data; }
 
 namespace {
+
+// Older versions kept the remote settings' last answer in the data directory itself: it moves
+// to the cache directory once, so that it stays in use until the next fetch replaces it.
+void move_old_remote_cache(const std::filesystem::path& data_dir, const std::filesystem::path& cache_dir, Log& log) {
+    namespace fs = std::filesystem;
+    const fs::path old_file = data_dir / RemoteSettingsService::kCacheFile;
+    const fs::path new_file = cache_dir / RemoteSettingsService::kCacheFile;
+    std::error_code ec;
+    if (old_file == new_file || !fs::is_regular_file(old_file, ec)) return;
+    if (fs::exists(new_file, ec)) {
+        fs::remove(old_file, ec);  // a newer answer is already cached
+        return;
+    }
+    std::ifstream in(old_file, std::ios::binary);
+    std::ostringstream body;
+    body << in.rdbuf();
+    std::string problem;
+    if (!in || !write_file_durably(new_file, std::move(body).str(), problem)) {
+        log.warning("remote settings: the cached copy " + old_file.string() + " could not be moved to " +
+                    cache_dir.string() + (problem.empty() ? "" : " (" + problem + ")") + "; it is left where it is");
+        return;
+    }
+    fs::remove(old_file, ec);
+}
 // Delivers work finished off the main thread (downloads, fetched settings) at the start of the
 // frame's update, before any component runs.
 class ServicePump : public detail::System {
@@ -59,6 +81,7 @@ Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
       frame_us_(std::llround(1e6 / (options_.frame_rate > 0 ? options_.frame_rate : 60))) {
     if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
+    if (options_.cache_dir.empty()) options_.cache_dir = options_.data_dir / "cache";
     // Files named at start are read before anything is opened, so that a bad one ends the start
     // with nothing in the data directory touched.
     const AdInventory inventory = options_.ad_inventory ? load_ad_inventory(*options_.ad_inventory) : AdInventory{};
@@ -79,10 +102,11 @@ Engine::Engine(EngineOptions options)
     analytics_ = SqliteAnalytics::open(
         options_.data_dir, [this] { return world_ ? world_->real_clock() : 0.0; }, *log_);
     if (!analytics_) throw std::runtime_error("no analytics queue can be opened in " + options_.data_dir.string());
+    move_old_remote_cache(options_.data_dir, options_.cache_dir, *log_);
     remote_ = std::make_unique<RemoteSettingsService>(
-        *log_, options_.remote_settings_url.empty() ? std::filesystem::path{} : options_.data_dir);
+        *log_, options_.remote_settings_url.empty() ? std::filesystem::path{} : options_.cache_dir);
     if (start_settings) remote_->set_file_values(std::move(*start_settings));
-    if (!options_.remote_settings_url.empty()) remote_->start_fetch(options_.remote_settings_url, options_.data_dir);
+    if (!options_.remote_settings_url.empty()) remote_->start_fetch(options_.remote_settings_url, options_.cache_dir);
     WebOptions web = web_options(options_.launch_browser, options_.url_opener);
     if (options_.network_answer_seconds) {
         web.simulated_clock_us = [this] { return world_ ? world_->real_clock_us() : 0; };
@@ -99,7 +123,7 @@ Engine::Engine(EngineOptions options)
     // The runtime's systems, in the order their frame hooks run.
     install_physics(*world_);
     install_vehicle(*world_);
-    install_navigation(*world_, {}, options_.data_dir / "cache");
+    install_navigation(*world_, {}, options_.cache_dir);
     install_traffic(*world_);
     install_tweens(*world_);
     install_test_ad_networks(*world_, inventory);

@@ -27,6 +27,9 @@ class WebService;
 
 struct EngineOptions {
     std::filesystem::path data_dir;  // required: where prefs.db and friends live
+    // What can be made again: the remote settings' last answer, baked navigation meshes. Empty:
+    // the data directory's cache/ folder.
+    std::filesystem::path cache_dir;
     std::uint64_t seed = 1;
     int frame_rate = 60;  // frames per second of the fixed frame
     DevicePlatform platform = DevicePlatform::desktop;
@@ -47,7 +50,8 @@ struct EngineOptions {
     WorldSettings world{};
 };
 
-// The default data directory: $XDG_DATA_HOME/citybus, else ~/.local/share/citybus.
+// The default data directory: $XDG_DATA_HOME/citybus, else ~/.local/share/citybus
+// (runtime/host/user_places.h).
 [[nodiscard]] std::filesystem::path default_data_dir();
 
 class Engine {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "runtime/host/durable_file.h"
 #include "runtime/host/log_text.h"
 
 namespace cb::runtime {
@@ -74,34 +75,6 @@ std::optional<std::string> read_file(const fs::path& path, std::string& problem)
         return std::nullopt;
     }
     return std::move(text).str();
-}
-
-// Replaces the file at `path` as a whole: a reader never sees half an answer.
-bool write_file_atomically(const fs::path& path, std::string_view body, std::string& problem) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) {
-        problem = ec.message();
-        return false;
-    }
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        out.flush();
-        if (!out) {
-            problem = "cannot write " + tmp.string();
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        problem = ec.message();
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -208,7 +181,7 @@ void RemoteSettingsService::set(std::string_view name, std::string_view value_te
     set_layer_.insert_or_assign(std::string(name), parse_remote_value(value_text));
 }
 
-void RemoteSettingsService::start_fetch(std::string url, fs::path cache_dir) {
+void RemoteSettingsService::start_fetch(const std::string& url, fs::path cache_dir) {
     std::string problem;
     const std::optional<HttpUrl> parsed = parse_http_url(url, &problem);
     if (!parsed) {
@@ -252,7 +225,7 @@ void RemoteSettingsService::fetch(const HttpUrl& url, const std::string& shown_u
         std::lock_guard lock(mutex_);
         remote_layer_ = std::move(*table);
     }
-    if (!write_file_atomically(cache_dir / kCacheFile, answer.body, problem))
+    if (!write_file_durably(cache_dir / kCacheFile, answer.body, problem))
         queue_warning("remote settings: the answer from " + shown_url + " is in use but could not be cached in " +
                       cache_dir.string() + " (" + problem + ")");
 }

@@ -78,10 +78,10 @@ public:
     bool load_file(const std::filesystem::path& path);
     // Replaces the local file's layer with values already read.
     void set_file_values(RemoteTable values);
-    // Fetches `url` in the background; a good answer replaces the remote layer and is written to
+    // Fetches `url` in the background; a good answer replaces the remote layer and is written durably to
     // `cache_dir`/remote-settings.json. A fetch still running is waited for first. A refused
     // address is one warning at once, and nothing starts.
-    void start_fetch(std::string url, std::filesystem::path cache_dir);
+    void start_fetch(const std::string& url, std::filesystem::path cache_dir);
     [[nodiscard]] bool fetch_in_progress() const { return fetching_.load(std::memory_order_acquire); }
     // Writes the fetch thread's warnings to the log. Main thread, once a frame.
     void poll();

@@ -81,7 +81,7 @@ class Sim {
 public:
     [[nodiscard]] const std::filesystem::path& data_dir() const { return dir_.path(); }
     [[nodiscard]] std::filesystem::path file(const std::string& name, const std::string& text) const {
-        const auto p = dir_.path() / name;
+        auto p = dir_.path() / name;
         std::ofstream(p) << text;
         return p;
     }
@@ -107,13 +107,21 @@ public:
         argv.insert(argv.end(), args.begin(), args.end());
         return spawn(argv, false);
     }
+    // Runs `citybus ARGS...` exactly as given, with the environment variables `env` ("NAME=value")
+    // set besides the test's own; its output is JSON Lines.
+    SimResult run_with_environment(const std::vector<std::string>& env, const std::vector<std::string>& args) const {
+        std::vector<std::string> argv{CITYBUS_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return spawn(argv, true, env);
+    }
     // A script from tests/e2e/scripts.
     SimResult run_named(const std::string& name, std::vector<std::string> args = {}) const {
         return run(read_file(std::filesystem::path(CITYBUS_E2E_SCRIPTS) / name), std::move(args));
     }
 
 private:
-    SimResult spawn(const std::vector<std::string>& argv, bool json_lines = true) const {
+    SimResult spawn(const std::vector<std::string>& argv, bool json_lines = true,
+                    const std::vector<std::string>& env = {}) const {
         const auto out_path = dir_.path() / "stdout.jsonl";
         const auto err_path = dir_.path() / "stderr.txt";
         posix_spawn_file_actions_t actions;
@@ -121,10 +129,21 @@ private:
         posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<char*> cargv;
+        cargv.reserve(argv.size() + 1);
         for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
         cargv.push_back(nullptr);
+        std::vector<char*> cenv;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string_view entry(*e);
+            const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& mine) {
+                return entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+            });
+            if (!replaced) cenv.push_back(*e);
+        }
+        for (const std::string& mine : env) cenv.push_back(const_cast<char*>(mine.c_str()));
+        cenv.push_back(nullptr);
         pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), environ);
+        const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
         int status = 0;

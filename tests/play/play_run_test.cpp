@@ -143,3 +143,36 @@ TEST_F(PlayRun, AClickOnAButtonThatIsNotThereFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's settings file is read (a screenshot run leaves it as it was), and the run's lines
+// land in a log file of its own in the state place, under the run's data directory here.
+TEST_F(PlayRun, TheWindowTakesItsSizeFromTheSettingsFileAndTheRunKeepsALog) {
+    const auto config = dir.path() / "data" / "config";
+    std::filesystem::create_directories(config);
+    const std::string settings = R"({"width": 320, "height": 180, "vsync": false})";
+    cb::test::write_file(config / "settings.json", settings);
+    ASSERT_EQ(citybus::app::run_play(options("TurningScene", 0.2), err), 0) << err.str();
+
+    int width = 0, height = 0, channels = 0;
+    ASSERT_EQ(stbi_info((dir.path() / "shot.png").c_str(), &width, &height, &channels), 1);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 180);
+    EXPECT_EQ(cb::test::read_file(config / "settings.json"), settings);
+
+    std::vector<std::filesystem::path> logs;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "data" / "state")) logs.push_back(e.path());
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = cb::test::read_file(logs[0]);
+    EXPECT_NE(log.find("citybus play: seed "), std::string::npos) << log;
+    EXPECT_NE(log.find("frames a second"), std::string::npos) << log;
+    // Every line said to the player is in the file too.
+    std::istringstream said(err.str());
+    for (std::string line; std::getline(said, line);)
+        if (!line.empty()) {
+            EXPECT_NE(log.find(line), std::string::npos) << line;
+        }
+}
+
+}  // namespace

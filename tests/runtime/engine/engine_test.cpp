@@ -102,3 +102,33 @@ TEST(Engine, FrameLengthFollowsTheFrameRate) {
 
 }  // namespace
 }  // namespace cb::test
+
+namespace cb::test {
+namespace {
+
+// Older versions kept the remote settings' last answer in the data directory itself; it moves to
+// the cache directory and stays in use while a fetch fails.
+TEST(Engine, TheRemoteSettingsCacheOfAnOlderDataDirectoryMovesToTheCacheAndStaysInUse) {
+    TempDir dir;
+    const auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    write_file(data / runtime::RemoteSettingsService::kCacheFile, R"({"Android_Priority": 7})");
+    runtime::EngineOptions o;
+    o.data_dir = data;
+    o.cache_dir = dir / "cache";
+    o.remote_settings_url = "http://127.0.0.1:1/settings.json";  // refused: the cached answer serves
+    {
+        runtime::Engine engine(o);
+        EXPECT_EQ(engine.world().remote().get_int("Android_Priority"), 7);
+        EXPECT_EQ(read_file(dir / "cache" / runtime::RemoteSettingsService::kCacheFile), R"({"Android_Priority": 7})");
+        EXPECT_FALSE(std::filesystem::exists(data / runtime::RemoteSettingsService::kCacheFile));
+    }
+    // A newer answer already in the cache wins; the old copy is dropped.
+    write_file(data / runtime::RemoteSettingsService::kCacheFile, R"({"Android_Priority": 3})");
+    runtime::Engine engine(o);
+    EXPECT_EQ(engine.world().remote().get_int("Android_Priority"), 7);
+    EXPECT_FALSE(std::filesystem::exists(data / runtime::RemoteSettingsService::kCacheFile));
+}
+
+}  // namespace
+}  // namespace cb::test
