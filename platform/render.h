@@ -2,6 +2,7 @@
 // values; the playable build draws them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,15 @@ public:
     // Off for the ground and what lies flat on it (roads, pavements, markings), which take the
     // shadows of everything else instead.
     bool cast_shadows = true;
+    // 0..31: drawn only by the cameras whose culling_mask holds this bit (the minimap's icons
+    // lie on a layer of their own that the chase camera leaves out).
+    int layer = 0;
 };
+
+// Whether a camera with `mask` draws what lies on `layer` (a layer outside 0..31 is drawn by none).
+[[nodiscard]] constexpr bool draws_layer(std::uint32_t mask, int layer) {
+    return layer >= 0 && layer < 32 && (mask >> static_cast<unsigned>(layer) & 1u) != 0;
+}
 
 class Light : public Component {
     CB_COMPONENT(Light)
@@ -52,7 +61,8 @@ public:
     int depth = 0;  // cameras draw in rising depth order
     bool orthographic = false;
     float orthographic_size = 50;
-    std::string target_texture;  // renders into the named texture (the minimap) when set
+    std::string target_texture;        // renders into the named texture (the minimap) when set
+    std::uint32_t culling_mask = ~0u;  // the layers it draws (bit n: layer n), every one by default
 
     // The ray from the camera through a point of the screen (interface pixels of the reference
     // screen, origin at the top left), in world space, with a unit direction.

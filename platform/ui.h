@@ -82,6 +82,7 @@ public:
     std::vector<Vec3> points;
     float width = 0.5f;
     Color color{0.2f, 0.6f, 1, 1};
+    int layer = 0;  // as a MeshRenderer's: drawn by the cameras whose culling_mask holds it
     void set_points(std::vector<Vec3> p) { points = std::move(p); }
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "mission/NitroControler.h"
 #include "platform/audio.h"
@@ -78,6 +79,7 @@ cb::Object& build_chase_camera(cb::World& w, cb::Object* bus_controls) {
     auto& camera = view.add<cb::Camera>();
     camera.field_of_view = 60;
     camera.far_plane = 800;
+    camera.culling_mask = ~(1u << kMapLayer);  // the minimap's icons are for the map alone
     return rig;
 }
 
@@ -181,34 +183,90 @@ DrivingControls build_driving_controls(cb::World& w) {
     return out;
 }
 
-void build_minimap(cb::World& w, cb::Object* hud) {
+cb::Object& add_map_icon(cb::World& w, cb::Object& place, const char* name, cb::Color colour, float diameter) {
+    cb::Object& icon = w.create(name, &place);
+    icon.set_local_position({0, kMapIconHeight, 0});
+    auto& look = icon.add<cb::MeshRenderer>();
+    look.shape = cb::MeshShape::cylinder;
+    look.size = {diameter, 0.4f, diameter};
+    look.material.color = colour;
+    look.cast_shadows = false;
+    look.layer = kMapLayer;
+    return icon;
+}
+
+void map_route::on_frame() {
+    const cb::LineRenderer* from = source.get();
+    cb::LineRenderer* to = line.get();
+    if (!to) return;
+    const bool shown = from && from->active_and_enabled() && from->points.size() >= 2;
+    if (to->enabled() != shown) to->set_enabled(shown);
+    if (!shown) return;
+    to->points.resize(from->points.size());
+    for (std::size_t i = 0; i < from->points.size(); ++i)
+        to->points[i] = {from->points[i].x, kMapIconHeight - 2, from->points[i].z};
+}
+
+void build_minimap(cb::World& w, cb::Object* hud, MapLegend legend) {
     cb::Object& eye = w.create("MinimapCamera");
     eye.set_position({0, 150, 0});
     eye.set_euler_angles({90, 0, 0});  // straight down, north up
     auto& camera = eye.add<cb::Camera>();
     camera.orthographic = true;
-    camera.orthographic_size = 70;
+    camera.orthographic_size = 95;
     camera.target_texture = "minimap";
     camera.depth = -1;
     eye.add<MapFollowPlayer>();
 
     cb::Object& marker = w.create("MapMarker");
     marker.add<NavPng>();
-    // High over the bus: in the minimap's view, above the chase camera's.
+    // Above every icon, in the minimap's view only.
     cb::Object& arrow = w.create("MarkerArrow", &marker);
-    arrow.set_local_position({0, 40, 0});
+    arrow.set_local_position({0, kMapIconHeight + 2, 0});
     auto& look = arrow.add<cb::MeshRenderer>();
-    look.size = {5, 0.4f, 8};
-    look.material.color = {0.2f, 0.9f, 1.0f, 1};
+    look.size = {6, 0.4f, 10};
+    look.material.color = map_colour::bus;
+    look.cast_shadows = false;
+    look.layer = kMapLayer;
+    cb::Object& nose = w.create("MarkerNose", &arrow);
+    nose.set_local_position({0, 0.2f, 4});
+    auto& nose_look = nose.add<cb::MeshRenderer>();
+    nose_look.size = {2.5f, 0.4f, 3};
+    nose_look.material.color = map_colour::route;
+    nose_look.cast_shadows = false;
+    nose_look.layer = kMapLayer;
 
-    cb::Object& frame = ui::panel(w, "MinimapFrame", hud, {{-110, -130}, {200, 200}, {1, 1}}, colour::bar, true);
-    ui::image(w, "Minimap", &frame, {{0, 0}, {188, 188}}, cb::Color::white(), "minimap");
+    cb::Object& frame = ui::panel(w, "MinimapFrame", hud, {{-145, -225}, {260, 260}, {1, 1}}, colour::bar, true);
+    ui::image(w, "Minimap", &frame, {{0, 0}, {248, 248}}, cb::Color::white(), "minimap");
+
+    // The legend beside the map's lower half: a swatch and a word for each kind of mark.
+    struct Entry {
+        const char* name;
+        const char* label;
+        cb::Color colour;
+    };
+    std::vector<Entry> entries{{"LegendBus", "BUS", map_colour::bus}};
+    if (legend == MapLegend::mission) {
+        entries.push_back({"LegendPickUp", "PICK-UP", map_colour::pick_up});
+        entries.push_back({"LegendDropOff", "DROP-OFF", map_colour::drop_off});
+        entries.push_back({"LegendFuel", "FUEL", map_colour::fuel});
+        entries.push_back({"LegendRoute", "ROUTE", map_colour::route});
+    }
+    const float rows = static_cast<float>(entries.size());
+    cb::Object& key = ui::panel(w, "MapLegend", hud, {{-345, -355 + rows * 15 + 8}, {120, rows * 30 + 16}, {1, 1}},
+                                colour::bar, true);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const float y = rows * 15 - 15 - 30 * static_cast<float>(i);
+        ui::image(w, std::string(entries[i].name) + "Swatch", &key, {{-44, y}, {16, 16}}, entries[i].colour,
+                  "legend_round");
+        ui::text(w, entries[i].name, &key, {{12, y}, {90, 26}}, entries[i].label, 16);
+    }
 }
 
 void build_rescue(cb::World& w, const City& city, cb::Object* hud) {
     auto& rescue = w.create("BusRescue").add<bus_rescue>();
     rescue.lanes = city.lanes;
-    ui::button(w, "RescueBtn", hud, {{-110, -262}, {200, 48}, {1, 1}}, "BACK ON ROAD", colour::quiet, 20)
+    ui::button(w, "RescueBtn", hud, {{-365, -117}, {180, 44}, {1, 1}}, "BACK ON ROAD", colour::quiet, 18)
         .bind(rescue, "Rescue");
 }
 

@@ -6,6 +6,7 @@
 #include "platform/audio.h"
 #include "platform/core.h"
 #include "platform/traffic.h"
+#include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "scenes/city.h"
 
@@ -50,9 +51,40 @@ protected:
 // active.
 void add_engine_sound(cb::World& world, cb::Object& bus, cb::VehicleController& vehicle);
 
+// The minimap's own layer: icons and the route drawn for the map camera only, high over the
+// roofs, so that the chase camera never sees them.
+inline constexpr int kMapLayer = 8;
+inline constexpr float kMapIconHeight = 60;  // metres above the ground
+// What the minimap marks, in the colours of its legend.
+namespace map_colour {
+inline constexpr cb::Color pick_up{0.95f, 0.85f, 0.15f, 1};
+inline constexpr cb::Color drop_off{0.2f, 0.85f, 0.4f, 1};
+inline constexpr cb::Color fuel{1.0f, 0.5f, 0.1f, 1};
+inline constexpr cb::Color route{0.2f, 0.6f, 1.0f, 1};
+inline constexpr cb::Color bus{1, 1, 1, 1};
+}  // namespace map_colour
+
+// A round icon of the minimap over `place` (its child, so that it comes and goes with it).
+cb::Object& add_map_icon(cb::World& world, cb::Object& place, const char* name, cb::Color colour, float diameter = 12);
+
+// The route for the minimap: a wide copy of `source`'s line, high over the roofs, on the map's
+// layer; shown while the source is.
+class map_route : public cb::Component {
+    CB_COMPONENT(map_route)
+public:
+    cb::Ref<cb::LineRenderer> source;
+    cb::Ref<cb::LineRenderer> line;
+
+protected:
+    void on_frame() override;
+};
+
+// Which entries the minimap's legend lists.
+enum class MapLegend { bus_only, mission };
+
 // The minimap: a camera high over the bus that draws into the picture "minimap", its frame on
-// the screen, and the map marker that turns with the bus.
-void build_minimap(cb::World& world, cb::Object* hud);
+// the screen with the legend beside it, and the map marker that turns with the bus.
+void build_minimap(cb::World& world, cb::Object* hud, MapLegend legend = MapLegend::bus_only);
 
 // The way out for a stuck bus: "BusRescue" over the city's lanes, and its button "RescueBtn"
 // under the minimap on `hud`.

@@ -11,6 +11,7 @@
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "scenes/driving.h"
 #include "scenes/gate_leaf.h"
 #include "scenes/mission_figures.h"
 #include "scenes/mission_parts.h"
@@ -75,14 +76,15 @@ cb::Object& drawn(cb::World& w, const char* name, cb::Object& parent, Vec3 at, f
 
 // The painted stop marker the arrival detector looks for: its forward axis is the heading the bus
 // must stop with.
-void stop_marker(cb::World& w, cb::Object& point, const KerbSpot& s, const char* name, const char* tag,
-                 cb::Color paint) {
+cb::Object& stop_marker(cb::World& w, cb::Object& point, const KerbSpot& s, const char* name, const char* tag,
+                        cb::Color paint) {
     cb::Object& m =
         drawn(w, name, point, s.position + Vec3{0, 0.05f, 0}, s.heading, {2.9f, 0.02f, kMarkerSize.z - 0.4f}, paint);
     m.set_tag(tag);
     auto& area = m.add<cb::BoxCollider>();
     area.trigger = true;
     area.size = kMarkerSize;
+    return m;
 }
 
 // A shelter with its sign on the pavement behind the waiting place (its model: assets/models),
@@ -153,7 +155,8 @@ cb::Object& pick_up_point(cb::World& w, const City& city, const StopPlace& place
     point.set_position(s.position);
     point.set_euler_angles({0, s.heading, 0});
     auto& group = point.add<PassengerController>();
-    stop_marker(w, point, s, "PickMarker", "FrontTrigger", {0.95f, 0.85f, 0.15f, 1});
+    add_map_icon(w, stop_marker(w, point, s, "PickMarker", "FrontTrigger", map_colour::pick_up), "MapPickUp",
+                 map_colour::pick_up);
     for (int k = 0; k < kCandidates; ++k) {
         const float side = 3.9f + 0.7f * static_cast<float>(k % 2);
         const float ahead = -4.0f + 1.6f * static_cast<float>(k);
@@ -175,7 +178,8 @@ cb::Object& drop_off_point(cb::World& w, const City& city, const StopPlace& plac
     point.set_tag(kDropOffTag);
     point.set_position(s.position);
     point.set_euler_angles({0, s.heading, 0});
-    stop_marker(w, point, s, "DropMarker", "OutTrigger", {0.2f, 0.85f, 0.4f, 1});
+    add_map_icon(w, stop_marker(w, point, s, "DropMarker", "OutTrigger", map_colour::drop_off), "MapDropOff",
+                 map_colour::drop_off);
     cb::Object& out_spot = w.create("LeavingSpot", &point);
     out_spot.set_tag("OutPoint");
     out_spot.set_position(beside(s, 3.6f, 3.5f));

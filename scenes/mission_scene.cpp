@@ -39,6 +39,16 @@ cb::Object& build_route_guide(cb::World& w) {
     drawing.width = 1.6f;
     drawing.color = {0.2f, 0.75f, 1.0f, 0.9f};
     line.add<NavigationDebugger>().agenttoDebug = &agent;
+    // The same way, wide and over the roofs, for the minimap.
+    cb::Object& map_line = w.create("MapRoute");
+    auto& map_drawing = map_line.add<cb::LineRenderer>();
+    map_drawing.width = 5;
+    map_drawing.color = map_colour::route;
+    map_drawing.layer = kMapLayer;
+    map_drawing.set_enabled(false);
+    auto& copy = map_line.add<map_route>();
+    copy.source = &drawing;
+    copy.line = &map_drawing;
     return guide;
 }
 
@@ -91,7 +101,7 @@ GamePlayController& build_mission(cb::World& w, const MissionOptions& options) {
 
     const DrivingControls controls = build_driving_controls(w);
     const MissionHud hud = build_mission_hud(w, mission);
-    build_minimap(w, hud.root);
+    build_minimap(w, hud.root, MapLegend::mission);
     build_rescue(w, city, hud.root);
     build_chase_camera(w, controls.root);
 

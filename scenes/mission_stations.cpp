@@ -8,6 +8,7 @@
 #include "mission/FuelSystem.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "scenes/driving.h"
 #include "scenes/interface.h"
 #include "scenes/mission_parts.h"
 #include "scenes/mission_scene.h"
@@ -102,6 +103,7 @@ void build_fuel_stations(cb::World& w, const City& city, GamePlayController& mis
         trigger.trigger = true;
         trigger.size = {kTriggerWidth, 4.0f, 14.0f};
         trigger.center = {kTriggerReach, 2.0f, 0};  // local +X is the kerb side
+        add_map_icon(w, station, "MapFuel", map_colour::fuel, 10);
         auto& fuel = station.add<FuelSystem>();
         fuel.FuelPopup = popups.fuel;
         fuel.InsuffisientPopup = popups.insufficient;

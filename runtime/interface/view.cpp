@@ -26,8 +26,9 @@ const Object* chase_view_object(const World& world) {
 
 View view_of(const Camera& camera) {
     const Object& o = camera.object();
-    return {o.position(),     o.rotation(),        camera.field_of_view,     camera.near_plane,
-            camera.far_plane, camera.orthographic, camera.orthographic_size, &o};
+    return {o.position(),       o.rotation(),        camera.field_of_view,     camera.near_plane,
+            camera.far_plane,   camera.orthographic, camera.orthographic_size, &o,
+            camera.culling_mask};
 }
 
 std::optional<View> screen_view(const World& world) {

@@ -1,6 +1,7 @@
 // Which camera the screen and each render target are drawn from. Reads the world only.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct View {
     bool orthographic = false;
     float orthographic_size = 50;  // half the view's height, metres
     const Object* source = nullptr;
+    std::uint32_t layers = ~0u;  // the camera's culling mask
 };
 
 [[nodiscard]] View view_of(const Camera& camera);

@@ -483,7 +483,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         sun_view.emplace(g.shadow_map->view_proj());
     }
     for (const MeshRenderer* r : world.find_components<MeshRenderer>()) {
-        if (!r->enabled()) continue;
+        if (!r->enabled() || !draws_layer(view.layers, r->layer)) continue;
         parts.clear();
         const MeshLibrary::Entry* named = r->mesh.empty() ? nullptr : meshes_.find(r->mesh);
         if (named) {
@@ -718,7 +718,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     glBindVertexArray(g.line_vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.line_vbo);
     for (const LineRenderer* line : world.find_components<LineRenderer>()) {
-        if (!line->enabled() || line->points.size() < 2) continue;
+        if (!line->enabled() || line->points.size() < 2 || !draws_layer(view.layers, line->layer)) continue;
         ribbon.clear();
         const float half = line->width * 0.5f;
         for (std::size_t i = 0; i + 1 < line->points.size(); ++i) {

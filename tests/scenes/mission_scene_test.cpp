@@ -17,11 +17,13 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/traffic.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "runtime/core/world_state.h"
 #include "scenes/buses.h"
+#include "scenes/driving.h"
 #include "scenes/mission_scene.h"
 #include "scenes/scenes.h"
 #include "support/harness.h"
@@ -637,6 +639,57 @@ TEST_F(MissionScene, GateLeavesSwingOpenAndShutWithTheirAnimators) {
     h.seconds(1.5);
     EXPECT_NEAR(turned(left, left_closed), 0.0f, 0.5f);
     EXPECT_NEAR(turned(right, right_closed), 0.0f, 0.5f);
+}
+
+TEST_F(MissionScene, TheMinimapMarksTheStopsTheStationsAndTheWayWithALegendAndTheChaseViewSeesNoneOfIt) {
+    using citybus::scenes::kMapLayer;
+    PassengerController::CanOutPoint_Enable = false;
+    start(0);
+    h.frames(2);
+    // Every icon lies on the map's layer, high over what it marks.
+    const auto icon_over = [&](const Object& place, std::string_view icon) -> const Object* {
+        const Object* i = place.find_child(icon);
+        if (!i || !i->active_in_hierarchy()) return nullptr;
+        EXPECT_EQ(i->get<cb::MeshRenderer>()->layer, kMapLayer);
+        EXPECT_LT(ground_distance(i->position(), place.position()), 0.01f);
+        EXPECT_GT(i->position().y, 50.0f) << "over the roofs";
+        return i;
+    };
+    Object& pick = *active_tagged("FrontTrigger").front();
+    EXPECT_NE(icon_over(pick, "MapPickUp"), nullptr);
+    const std::vector<Object*> stations = active_tagged("FuelStation");
+    ASSERT_FALSE(stations.empty());
+    for (const Object* station : stations) EXPECT_NE(icon_over(*station, "MapFuel"), nullptr) << station->name();
+    EXPECT_TRUE(active_tagged("OutTrigger").empty()) << "no drop-off to mark before boarding";
+    for (const char* entry : {"LegendBus", "LegendPickUp", "LegendDropOff", "LegendFuel", "LegendRoute"})
+        EXPECT_TRUE(named(entry).active_in_hierarchy()) << entry;
+    EXPECT_EQ(text("LegendDropOff"), "DROP-OFF");
+
+    // The chase camera leaves the map's layer out; the minimap camera draws it.
+    EXPECT_FALSE(cb::draws_layer(named("CameraView").get<cb::Camera>()->culling_mask, kMapLayer));
+    EXPECT_TRUE(cb::draws_layer(named("CameraView").get<cb::Camera>()->culling_mask, 0));
+    EXPECT_TRUE(cb::draws_layer(named("MinimapCamera").get<cb::Camera>()->culling_mask, kMapLayer));
+    EXPECT_FALSE(named("MapRoute").get<cb::LineRenderer>()->enabled()) << "no way to show yet";
+
+    // Once the passengers are aboard: the pick-up's icon goes with its marker, the drop-off shows,
+    // and the map draws the guide's way wide over the roofs.
+    place_bus_on(pick);
+    ASSERT_TRUE(run_until([&] { return PassengerController::CanOutPoint_Enable; }, 25)) << "the group boards";
+    h.frames(3);
+    EXPECT_EQ(w.find("MapPickUp"), nullptr);
+    const std::vector<Object*> drops = active_tagged("OutTrigger");
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_NE(icon_over(*drops.front(), "MapDropOff"), nullptr);
+    const auto& guide = *named("GuideLine").get<cb::LineRenderer>();
+    const auto& route = *named("MapRoute").get<cb::LineRenderer>();
+    ASSERT_TRUE(route.enabled());
+    EXPECT_EQ(route.layer, kMapLayer);
+    EXPECT_GT(route.width, guide.width);
+    ASSERT_EQ(route.points.size(), guide.points.size());
+    for (std::size_t i = 0; i < route.points.size(); ++i) {
+        EXPECT_LT(ground_distance(route.points[i], guide.points[i]), 0.01f) << i;
+        EXPECT_GT(route.points[i].y, 50.0f);
+    }
 }
 
 }  // namespace

@@ -124,6 +124,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, HiddenTest,
                                            HiddenCase{"disabled_renderer", false, true}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+TEST_F(RenderFixture, ACameraDrawsOnlyTheLayersOfItsMask) {
+    Camera& camera = add_camera(world, "Main", {0, 2, -10}, {0, 1, 0});
+    MeshRenderer& box = add_mesh(world, "Red", MeshShape::box, {0, 1, 0}, {3, 3, 3}, {0.9f, 0.1f, 0.1f, 1});
+    box.layer = 8;
+    ASSERT_TRUE(reddish(pixel(frame(), {640, 360}))) << "every layer by default";
+    camera.culling_mask = ~(1u << 8);
+    EXPECT_FALSE(reddish(pixel(frame(), {640, 360}))) << "its layer left out";
+    box.layer = 3;
+    EXPECT_TRUE(reddish(pixel(frame(), {640, 360})));
+    box.layer = 40;
+    EXPECT_FALSE(reddish(pixel(frame(), {640, 360}))) << "a layer no mask can hold";
+}
+
 // A light's intensity (what the scenery animators change) brightens what it lights.
 TEST_F(RenderFixture, LightIntensityBrightensTheLitFace) {
     add_camera(world, "Main", {0, 1, -10}, {0, 1, 0});
