@@ -15,6 +15,7 @@
 #include "scenes/buses.h"
 #include "scenes/city.h"
 #include "scenes/driving.h"
+#include "scenes/first_run_hints.h"
 #include "scenes/mission_events.h"
 #include "scenes/mission_parts.h"
 #include "scenes/mission_wiring.h"
@@ -102,6 +103,7 @@ GamePlayController& build_mission(cb::World& w, const MissionOptions& options) {
     const DrivingControls controls = build_driving_controls(w);
     const MissionHud hud = build_mission_hud(w, mission);
     build_minimap(w, hud.root, MapLegend::mission);
+    build_first_run_hints(w, hud.root);
     build_rescue(w, city, hud.root);
     build_chase_camera(w, controls.root);
 

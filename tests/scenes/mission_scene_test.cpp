@@ -692,4 +692,49 @@ TEST_F(MissionScene, TheMinimapMarksTheStopsTheStationsAndTheWayWithALegendAndTh
     }
 }
 
+TEST_F(MissionScene, TheFirstMissionLeadsANewPlayerHintByHintAndNoLaterOneDoes) {
+    PassengerController::CanOutPoint_Enable = false;
+    start(0);
+    h.seconds(1);
+    const auto hint = [&]() -> std::string {
+        const Object* panel = w.find("HintPanel");
+        return panel ? text("HintText") : "";
+    };
+    EXPECT_EQ(hint(), "Hold GO to drive, < and > to steer");
+    cb::VehicleController& bus_drive = vehicle();
+    bus_drive.external_input = true;
+    bus_drive.input = {};
+    bus_drive.input.throttle = 1;
+    ASSERT_TRUE(run_until([&] { return hint() != "Hold GO to drive, < and > to steer"; }, 10));
+    EXPECT_GE(bus_drive.speed(), 8.0f) << "once the bus gets going";
+    EXPECT_EQ(hint(), "The yellow dot on the map is your stop");
+    bus_drive.input = {};
+    bus_drive.input.brake = 1;
+    ASSERT_TRUE(run_until([&] { return hint() != "The yellow dot on the map is your stop"; }, 10));
+    EXPECT_EQ(hint(), "Stop on the yellow marker, facing along the road");
+    bus_drive.input = {};
+    bus_drive.external_input = false;
+    place_bus_on(*active_tagged("FrontTrigger").front());
+    ASSERT_TRUE(run_until([&] { return hint() == "Hold still while the passengers get on"; }, 5));
+    ASSERT_TRUE(run_until([&] { return hint() == "Follow the blue line to the green drop-off"; }, 25));
+    EXPECT_FALSE(h.prefs().has_key("FirstRunHints")) << "not before the last hint is seen";
+    ASSERT_TRUE(run_until([&] { return hint().empty(); }, 8)) << "the last one goes by itself";
+    EXPECT_EQ(h.prefs().get_int("FirstRunHints"), 1);
+
+    PassengerController::CanOutPoint_Enable = false;
+    start(1);
+    h.seconds(1);
+    EXPECT_EQ(hint(), "") << "shown once only";
+}
+
+TEST_F(MissionScene, OkPutsTheFirstRunHintsAwayForGood) {
+    start(0);
+    h.seconds(0.5);
+    ASSERT_NE(w.find("HintPanel"), nullptr);
+    ASSERT_TRUE(h.click("HintOkBtn"));
+    h.frames(1);
+    EXPECT_EQ(w.find("HintPanel"), nullptr);
+    EXPECT_EQ(h.prefs().get_int("FirstRunHints"), 1);
+}
+
 }  // namespace
