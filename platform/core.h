@@ -10,6 +10,8 @@
 // microseconds so that waits never drift.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -277,6 +279,8 @@ public:
     [[nodiscard]] virtual const OperationTable& operations() const;
     [[nodiscard]] virtual std::shared_ptr<Component> clone() const = 0;
     [[nodiscard]] virtual CallbackMask callback_mask() const = 0;
+    // The type's number, handed out by CB_COMPONENT (see component_cast).
+    [[nodiscard]] virtual std::uint32_t type_number() const = 0;
 
     // Runs the published operation `operation` of this component after `seconds` of game time.
     // It runs even while the object is inactive, and is dropped when the component is destroyed.
@@ -316,7 +320,10 @@ protected:
 private:
     friend class Object;
     friend class World;
+    template <class T>
+    friend T* component_cast(Component* c);
     Object* object_ = nullptr;
+    std::uint32_t type_ = 0;  // type_number(), kept from the attach on
     bool enabled_ = true;
     bool woken_ = false;
     bool started_ = false;
@@ -324,12 +331,70 @@ private:
     bool destroying_ = false;
 };
 
+namespace detail {
+// Type numbers are dense, from 1, handed out the first time a type asks for its own.
+std::uint32_t next_type_number();
+template <class T>
+std::uint32_t type_number_of() {
+    static const std::uint32_t number = next_type_number();
+    return number;
+}
+// Whether T declares CB_COMPONENT itself (rather than being an abstract base, or inheriting it).
+template <class T>
+concept DeclaresComponent = requires {
+    typename T::ComponentSelf;
+}
+&&std::is_same_v<typename T::ComponentSelf, T>;
+
+// Whether components of the type numbered `type` are T's: the language's answer for `sample`,
+// asked once per pair of types and remembered (it depends on the types alone).
+template <class T>
+bool type_is_a(std::uint32_t type, Component& sample) {
+    constexpr std::uint32_t kKnown = 1024;  // more types than this are asked every time
+    enum : std::uint8_t { unknown, yes, no };
+    static std::array<std::atomic<std::uint8_t>, kKnown> answers{};
+    if (type >= kKnown) return dynamic_cast<T*>(&sample) != nullptr;
+    std::uint8_t answer = answers[type].load(std::memory_order_relaxed);
+    if (answer == unknown) {
+        answer = dynamic_cast<T*>(&sample) ? yes : no;
+        answers[type].store(answer, std::memory_order_relaxed);
+    }
+    return answer == yes;
+}
+}  // namespace detail
+
+// `c` as a T, or null when it is none: dynamic_cast's answer for attached components. A type that
+// declares CB_COMPONENT is recognised by its number; a base class (Collider) or an interface
+// through the types that derive from it, each type asked once.
+template <class T>
+T* component_cast(Component* c) {
+    if (!c) return nullptr;
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);  // an interface beside Component
+    } else {
+        if (c->type_ == 0) return dynamic_cast<T*>(c);  // not attached yet
+        if constexpr (detail::DeclaresComponent<T>) {
+            if (c->type_ == detail::type_number_of<T>()) return static_cast<T*>(c);
+            if constexpr (std::is_final_v<T>) return nullptr;
+        }
+        return detail::type_is_a<T>(c->type_, *c) ? static_cast<T*>(c) : nullptr;
+    }
+}
+template <class T>
+const T* component_cast(const Component* c) {
+    return component_cast<T>(const_cast<Component*>(c));
+}
+
 #define CB_DETAIL_OVERRIDES(fn, ...) (!std::is_same_v<decltype(&Self::fn), void (::cb::Component::*)(__VA_ARGS__)>)
 
 // Declares what the engine needs to know of a component type. Put it at the top of the class.
 #define CB_COMPONENT(Type)                                                                                          \
 public:                                                                                                             \
+    using ComponentSelf = Type;                                                                                     \
     static constexpr std::string_view kTypeName = #Type;                                                            \
+    [[nodiscard]] std::uint32_t type_number() const override { return ::cb::detail::type_number_of<Type>(); }       \
     [[nodiscard]] std::string_view type_name() const override { return kTypeName; }                                 \
     [[nodiscard]] std::shared_ptr<::cb::Component> clone() const override { return std::make_shared<Type>(*this); } \
     [[nodiscard]] ::cb::CallbackMask callback_mask() const override {                                               \
@@ -418,6 +483,7 @@ public:
     // scene is being built, when every object wakes after the builder has set all fields.
     template <class T>
     T& add() {
+        static_assert(detail::DeclaresComponent<T>, "a component type declares CB_COMPONENT(Type) in its body");
         auto c = std::make_shared<T>();
         T& ref = *c;
         attach(std::move(c));
@@ -426,28 +492,28 @@ public:
     template <class T>
     [[nodiscard]] T* get() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+            if (auto* t = component_cast<T>(c.get()); t && !c->destroying_) return t;
         return nullptr;
     }
     template <class T>
     [[nodiscard]] std::vector<T*> get_all() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = component_cast<T>(c.get()); t && !c->destroying_) out.push_back(t);
         return out;
     }
     // On this object or its descendants, depth first; inactive descendants only when asked.
     template <class T>
     [[nodiscard]] T* get_in_children(bool include_inactive = false) const {
         for (Component* c : components_in_tree(include_inactive))
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = component_cast<T>(c)) return t;
         return nullptr;
     }
     template <class T>
     [[nodiscard]] std::vector<T*> get_all_in_children(bool include_inactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_in_tree(include_inactive))
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = component_cast<T>(c)) out.push_back(t);
         return out;
     }
     [[nodiscard]] const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
@@ -515,14 +581,14 @@ public:
     template <class T>
     [[nodiscard]] T* find_component() const {
         for (Component* c : live_components())
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = component_cast<T>(c)) return t;
         return nullptr;
     }
     template <class T>
     [[nodiscard]] std::vector<T*> find_components() const {
         std::vector<T*> out;
         for (Component* c : live_components())
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = component_cast<T>(c)) out.push_back(t);
         return out;
     }
     // Every object of the world, in creation order (inactive ones too).

@@ -53,7 +53,44 @@ void frame_calls(benchmark::State& state) {
     for (auto _ : state) world.step_frame(kFrameUs);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(frame_calls)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_calls)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The floor for frame_calls: the same number of virtual calls over objects that lie side by side
+// in one array, with none of the engine's bookkeeping (no objects, no life-cycle flags).
+class Plain {
+public:
+    Plain() = default;
+    Plain(const Plain&) = default;
+    Plain& operator=(const Plain&) = default;
+    virtual ~Plain() = default;
+    virtual void on_frame() = 0;
+};
+class PlainTicker final : public Plain {
+public:
+    int frames = 0;
+    void on_frame() override { ++frames; }
+};
+// A second overrider, so that the compiler cannot guess the target and must make each call.
+class PlainIdle final : public Plain {
+public:
+    void on_frame() override {}
+};
+
+void contiguous_floor(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<PlainTicker> tickers(n);
+    PlainIdle idle;
+    std::vector<Plain*> calls;
+    calls.reserve(n + 1);
+    for (PlainTicker& t : tickers) calls.push_back(&t);
+    calls.push_back(&idle);
+    for (auto _ : state) {
+        for (Plain* p : calls) p->on_frame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(contiguous_floor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void live_routines(benchmark::State& state) {
     NullLog log;

@@ -1,10 +1,16 @@
 // Component operations: enabling, published operations, delayed calls and routines.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/log.h"
 #include "runtime/core/world_state.h"
 
 namespace cb {
+
+std::uint32_t detail::next_type_number() {
+    static std::atomic<std::uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Component::~Component() = default;
 

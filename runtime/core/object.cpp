@@ -77,6 +77,7 @@ Vec3 Object::inverse_transform_point(Vec3 world_point) const {
 
 void Object::attach(std::shared_ptr<Component> c) {
     c->object_ = this;
+    c->type_ = c->type_number();
     Component& attached = *c;
     components_.push_back(std::move(c));
     ++world_->state().structure_version;

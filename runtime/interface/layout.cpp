@@ -20,10 +20,9 @@ bool has_enabled(const Object& o) {
 // Parts of an object that only show something or sit in the layout; a press on an object made
 // only of these goes on to its parent.
 bool look_only(const Component& c) {
-    return dynamic_cast<const Text*>(&c) || dynamic_cast<const Image*>(&c) || dynamic_cast<const RawImage*>(&c) ||
-           dynamic_cast<const LayoutRect*>(&c) || dynamic_cast<const AudioSource*>(&c) ||
-           dynamic_cast<const MeshRenderer*>(&c) || dynamic_cast<const LineRenderer*>(&c) ||
-           dynamic_cast<const Light*>(&c) || dynamic_cast<const Camera*>(&c);
+    return component_cast<Text>(&c) || component_cast<Image>(&c) || component_cast<RawImage>(&c) ||
+           component_cast<LayoutRect>(&c) || component_cast<AudioSource>(&c) || component_cast<MeshRenderer>(&c) ||
+           component_cast<LineRenderer>(&c) || component_cast<Light>(&c) || component_cast<Camera>(&c);
 }
 
 bool has_behaviour(const Object& o) {

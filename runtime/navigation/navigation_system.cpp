@@ -15,16 +15,16 @@ NavigationSystem::NavigationSystem(World& world, BuildSettings settings, std::fi
     // Whatever the world already holds; agents keep what they were asked before.
     for (Object* o : world.objects())
         for (const auto& c : o->components()) {
-            if (dynamic_cast<NavSurface*>(c.get())) dirty_ = true;
-            if (auto* a = dynamic_cast<NavAgent*>(c.get())) slot(*a);
+            if (component_cast<NavSurface>(c.get())) dirty_ = true;
+            if (auto* a = component_cast<NavAgent>(c.get())) slot(*a);
         }
 }
 
 NavigationSystem::~NavigationSystem() = default;
 
 void NavigationSystem::component_added(Component& c) {
-    if (dynamic_cast<NavSurface*>(&c)) dirty_ = true;
-    if (auto* a = dynamic_cast<NavAgent*>(&c)) {
+    if (component_cast<NavSurface>(&c)) dirty_ = true;
+    if (auto* a = component_cast<NavAgent>(&c)) {
         // A copy of a walking agent starts afresh where its own object stands.
         clear_path(*a);
         books(*a).position_set = false;
@@ -34,8 +34,8 @@ void NavigationSystem::component_added(Component& c) {
 }
 
 void NavigationSystem::component_removed(Component& c) {
-    if (dynamic_cast<NavSurface*>(&c)) dirty_ = true;
-    if (auto* a = dynamic_cast<NavAgent*>(&c)) {
+    if (component_cast<NavSurface>(&c)) dirty_ = true;
+    if (auto* a = component_cast<NavAgent>(&c)) {
         auto it = index_.find(a);
         if (it == index_.end()) return;
         AgentSlot* s = it->second;

@@ -12,14 +12,14 @@ using bt::to_bt;
 using namespace physics_detail;
 
 void PhysicsSystem::Impl::added(Component& c) {
-    if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    if (auto* rb = component_cast<Rigidbody>(&c)) {
         if (body_index.contains(rb)) return;
         auto rec = std::make_unique<BodyRec>();
         rec->seq = next_seq++;
         rec->comp = rb;
         body_index[rb] = rec.get();
         bodies.push_back(std::move(rec));
-    } else if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
+    } else if (auto* box = component_cast<BoxCollider>(&c)) {
         if (collider_index.contains(box)) return;
         auto rec = std::make_unique<ColliderRec>();
         rec->seq = next_seq++;

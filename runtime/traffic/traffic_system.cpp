@@ -42,25 +42,25 @@ TrafficSystem::TrafficSystem(World& world) : world_(world) {
 }
 
 void TrafficSystem::component_added(Component& c) {
-    if (auto* car = dynamic_cast<TrafficCar*>(&c)) {
+    if (auto* car = component_cast<TrafficCar>(&c)) {
         cars_.push_back(std::make_unique<CarSlot>(CarSlot{car}));
         index_[car] = cars_.back().get();
-    } else if (auto* sp = dynamic_cast<TrafficSpawner*>(&c)) {
+    } else if (auto* sp = component_cast<TrafficSpawner>(&c)) {
         spawners_.push_back(sp);
     }
 }
 
 void TrafficSystem::component_removed(Component& c) {
-    if (auto* car = dynamic_cast<TrafficCar*>(&c)) {
+    if (auto* car = component_cast<TrafficCar>(&c)) {
         auto it = index_.find(car);
         if (it == index_.end()) return;
         CarSlot* s = it->second;
         forget(*s);
         index_.erase(it);
         std::erase_if(cars_, [s](const auto& p) { return p.get() == s; });
-    } else if (auto* sp = dynamic_cast<TrafficSpawner*>(&c)) {
+    } else if (auto* sp = component_cast<TrafficSpawner>(&c)) {
         std::erase(spawners_, sp);
-    } else if (auto* g = dynamic_cast<LaneGraph*>(&c)) {
+    } else if (auto* g = component_cast<LaneGraph>(&c)) {
         lanes_.erase(g);
         std::erase_if(junctions_, [g](const auto& j) { return j.first.first == g; });
         std::erase(reported_, g);

@@ -91,7 +91,7 @@ VehicleSystem::VehicleSystem(World& world, PhysicsSystem& physics) : world_(worl
 VehicleSystem::~VehicleSystem() = default;
 
 void VehicleSystem::component_added(Component& c) {
-    auto* vc = dynamic_cast<VehicleController*>(&c);
+    auto* vc = component_cast<VehicleController>(&c);
     if (!vc) return;
     for (auto& v : vehicles_)
         if (v->vc == vc) return;
@@ -107,13 +107,13 @@ void VehicleSystem::component_removed(Component& c) {
         v.caster.reset();
         v.chassis = nullptr;
     };
-    if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    if (auto* rb = component_cast<Rigidbody>(&c)) {
         // The chassis body goes with its component: no raycast vehicle may point at it.
         for (auto& v : vehicles_)
             if (&v->vc->object() == &rb->object()) drop(*v);
         return;
     }
-    auto* vc = dynamic_cast<VehicleController*>(&c);
+    auto* vc = component_cast<VehicleController>(&c);
     if (!vc) return;
     for (auto& v : vehicles_)
         if (v->vc == vc) drop(*v);
