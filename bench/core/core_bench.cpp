@@ -127,6 +127,7 @@ void start_routines(benchmark::State& state) {
         auto world = std::make_unique<cb::World>(cb::Services{.log = &log});
         auto& holder = world->create("holder");
         std::vector<Waiter*> waiters;
+        waiters.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) waiters.push_back(&holder.add<Waiter>());
         state.ResumeTiming();
         for (Waiter* w : waiters) w->start_routine(w->EveryFrame());

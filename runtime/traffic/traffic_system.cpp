@@ -1,6 +1,8 @@
 // Installing the traffic system, the frame's order of work, and putting cars on their lanes.
 #include "runtime/traffic/traffic_system.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -27,7 +29,8 @@ bool same_lanes(const std::vector<LaneGraph::Lane>& a, const std::vector<LaneGra
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!same_bits(a[i].points, b[i].points) || !same_bits(a[i].next, b[i].next) ||
-            std::memcmp(&a[i].speed_limit, &b[i].speed_limit, sizeof(float)) != 0 || a[i].junction != b[i].junction)
+            std::bit_cast<std::uint32_t>(a[i].speed_limit) != std::bit_cast<std::uint32_t>(b[i].speed_limit) ||
+            a[i].junction != b[i].junction)
             return false;
     return true;
 }

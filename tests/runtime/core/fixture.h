@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct CoreFixture : ::testing::Test {
     void frames(int n, std::int64_t us = kFrameUs) {
         for (int i = 0; i < n; ++i) world.step_frame(us);
     }
-    void seconds(double s) { frames(static_cast<int>(s * 1e6 / kFrameUs + 0.5)); }
+    void seconds(double s) { frames(static_cast<int>(std::lround(s * 1e6 / kFrameUs))); }
 };
 
 // Records the life-cycle calls it receives, in order, into a shared journal.
