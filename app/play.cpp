@@ -29,6 +29,7 @@
 #include "runtime/audio/mixer.h"
 #include "runtime/content/asset_dir.h"
 #include "runtime/content/model_file.h"
+#include "runtime/content/texture_file.h"
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
@@ -274,9 +275,13 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     SDL_free(base);
     if (assets.empty()) engine->log().warning("no assets folder found: models are stand-ins, sounds made in code");
     cb::audio::Mixer mixer(assets.empty() ? "" : assets + "/sounds", &engine->log());
-    // Each scene's models are read as it loads, before its first frame is drawn.
+    // Each scene's models and textures are read as it loads, before its first frame is drawn.
     cb::content::ModelLoader models(assets.empty() ? "" : assets + "/models", screen.meshes(), &engine->log());
-    world.on_scene_loaded([&models, &world](const std::string&) { models.load_named(world); });
+    cb::content::TextureLoader textures(assets.empty() ? "" : assets + "/textures", screen.textures(), &engine->log());
+    world.on_scene_loaded([&models, &textures, &world](const std::string&) {
+        models.load_named(world);
+        textures.load_named(world);
+    });
     const std::unique_ptr<cb::audio::AudioOutput> sound =
         cb::audio::AudioOutput::open(mixer, engine->log(), asked.audio_device);
 

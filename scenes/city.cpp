@@ -1,5 +1,6 @@
 #include "scenes/city.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -34,6 +35,38 @@ cb::Object& box(cb::World& w, cb::Object* parent, const char* name, Vec3 centre,
     // What lies flat on the ground shades nothing but itself.
     mesh.cast_shadows = size.y > 0.5f;
     return o;
+}
+
+constexpr std::array<const char*, 6> kFacades{"facade_cream", "facade_brick", "facade_blue",
+                                              "facade_sand",  "facade_grey",  "facade_mint"};
+constexpr std::array<const char*, 3> kShopFronts{"shopfront_red", "shopfront_green", "shopfront_blue"};
+constexpr std::array<cb::Color, 4> kRoofEdges{
+    {{0.32f, 0.33f, 0.36f, 1}, {0.55f, 0.28f, 0.22f, 1}, {0.85f, 0.84f, 0.8f, 1}, {0.25f, 0.35f, 0.42f, 1}}};
+constexpr float kShopFloor = 4;  // metres: the ground floor's shop fronts
+constexpr float kFloor = 3;      // each floor above, one row of the facade's windows
+constexpr float kBay = 3.5f;     // metres a window bay
+constexpr float kShopWidth = 6;  // metres a shop front
+
+// A building seen (nothing physical): shop fronts on the ground floor, storeys of windows above
+// and a roof edge, on a square `side` metres across standing on `base`. `pick` chooses its
+// facade, shops, roof edge and number of storeys.
+void add_building_look(cb::World& w, cb::Object* parent, Vec3 base, float side, int pick) {
+    const auto p = static_cast<unsigned>(pick) * 2654435761u;
+    const int floors = 2 + static_cast<int>((p >> 8) % 8u);
+    const float top = kShopFloor + kFloor * static_cast<float>(floors);
+    const float bays = std::max(1.0f, std::round(side / kBay));
+    cb::Object& shops = box(w, parent, "ShopFronts", base + Vec3{0, kShopFloor * 0.5f, 0},
+                            {side + 0.1f, kShopFloor, side + 0.1f}, cb::Color::white());
+    cb::Material& front = shops.get<cb::MeshRenderer>()->material;
+    front.main_texture = kShopFronts[(p >> 4) % kShopFronts.size()];
+    front.texture_scale = {std::max(1.0f, std::round(side / kShopWidth)), 1};
+    cb::Object& storeys = box(w, parent, "Facade", base + Vec3{0, (kShopFloor + top) * 0.5f, 0},
+                              {side, top - kShopFloor, side}, cb::Color::white());
+    cb::Material& wall = storeys.get<cb::MeshRenderer>()->material;
+    wall.main_texture = kFacades[(p >> 12) % kFacades.size()];
+    wall.texture_scale = {bays, static_cast<float>(floors)};
+    box(w, parent, "RoofEdge", base + Vec3{0, top + 0.25f, 0}, {side + 0.5f, 0.5f, side + 0.5f},
+        kRoofEdges[(p >> 16) % kRoofEdges.size()]);
 }
 
 }  // namespace
@@ -81,8 +114,11 @@ City build_city(cb::World& w, const CityPlan& plan) {
                                            static_cast<float>(plan.rows) * plan.block * 0.5f};
 
     // Ground under everything: what the wheels roll on and what people walk on.
-    cb::Object& ground = box(w, root, "Ground", centre + Vec3{0, -0.5f, 0}, {width, 1, depth}, {0.35f, 0.45f, 0.3f, 1});
+    cb::Object& ground = box(w, root, "Ground", centre + Vec3{0, -0.5f, 0}, {width, 1, depth}, cb::Color::white());
     ground.get<cb::MeshRenderer>()->cast_shadows = false;
+    cb::Material& turf = ground.get<cb::MeshRenderer>()->material;
+    turf.main_texture = "grass";  // 4 m a picture
+    turf.texture_scale = {width / 4, depth / 4};
     auto& ground_box = ground.add<cb::BoxCollider>();
     ground_box.size = {width, 1, depth};
     auto& walk = ground.add<cb::NavSurface>();
@@ -125,19 +161,30 @@ City build_city(cb::World& w, const CityPlan& plan) {
     const float paved = plan.block - plan.road_width;
     for (int c = 0; c < plan.columns; ++c)
         for (int r = 0; r < plan.rows; ++r) {
-            box(w, root, "Pavement", city.junction(c, r) + Vec3{plan.block * 0.5f, 0.02f, plan.block * 0.5f},
-                {paved, 0.04f, paved}, {0.62f, 0.62f, 0.6f, 1});
+            cb::Object& pavement =
+                box(w, root, "Pavement", city.junction(c, r) + Vec3{plan.block * 0.5f, 0.02f, plan.block * 0.5f},
+                    {paved, 0.04f, paved}, cb::Color::white());
+            cb::Material& slabs = pavement.get<cb::MeshRenderer>()->material;
+            slabs.main_texture = "paving";  // 2 m a picture
+            slabs.texture_scale = {paved / 2, paved / 2};
             const float h = building_height(c, r);
             const Vec3 middle = city.junction(c, r) + Vec3{plan.block * 0.5f, h * 0.5f, plan.block * 0.5f};
-            cb::Object& b = box(w, root, "Building", middle, {footprint, h, footprint}, {0.6f, 0.58f, 0.55f, 1});
+            // One solid block for the wheels and the walkers; what is seen of it is a terrace of
+            // four buildings.
+            cb::Object& b = w.create("Building", root);
+            b.set_position(middle);
             auto& solid = b.add<cb::BoxCollider>();
             solid.size = {footprint, h, footprint};
             solid.friction = kWallFriction;
             auto& cut = b.add<cb::NavSurface>();
             cut.size = {footprint, h, footprint};
             cut.walkable = false;
+            for (int k = 0; k < 4; ++k) {
+                const Vec3 corner{(k % 2 == 0 ? -0.25f : 0.25f) * footprint, 0, (k < 2 ? -0.25f : 0.25f) * footprint};
+                add_building_look(w, root, city.junction(c, r) + Vec3{plan.block * 0.5f, 0, plan.block * 0.5f} + corner,
+                                  footprint * 0.5f, c * 7 + r * 3 + k * 5);
+            }
         }
-
     // The border: a kerb and a wall round the edge of the ground, which no bus drives through.
     const cb::Color concrete{0.55f, 0.55f, 0.52f, 1};
     const float half_w = width * 0.5f - kBorderThickness * 0.5f;

@@ -109,7 +109,11 @@ Page::Page(const PageOptions& options) : log_(true), device_(page_platform(optio
     sound_ = cb::audio::AudioOutput::open(mixer_, log_);
     // Each scene's models are read as it loads, before its first frame is drawn.
     models_ = std::make_unique<cb::content::ModelLoader>("/assets/models", screen_->meshes(), &log_);
-    world_->on_scene_loaded([this](const std::string&) { models_->load_named(*world_); });
+    textures_ = std::make_unique<cb::content::TextureLoader>("/assets/textures", screen_->textures(), &log_);
+    world_->on_scene_loaded([this](const std::string&) {
+        models_->load_named(*world_);
+        textures_->load_named(*world_);
+    });
     world_->load_scene(scene);
 }
 

@@ -17,6 +17,7 @@
 #include "runtime/browser/page_remote_settings.h"
 #include "runtime/browser/page_web.h"
 #include "runtime/content/model_file.h"
+#include "runtime/content/texture_file.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
 #include "runtime/render/screen.h"
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<cb::render::Window> window_;
     std::unique_ptr<cb::render::Screen> screen_;
     std::unique_ptr<cb::content::ModelLoader> models_;
+    std::unique_ptr<cb::content::TextureLoader> textures_;
     // The page's content files are embedded at /assets (app/web/CMakeLists.txt).
     cb::audio::Mixer mixer_{"/assets/sounds", &log_};
     std::unique_ptr<cb::audio::AudioOutput> sound_;

@@ -273,6 +273,7 @@ void Screen::update_input(World& world, double real_seconds) {
 }
 
 MeshLibrary& Screen::meshes() { return parts_->meshes; }
+TextureCache& Screen::textures() { return parts_->textures; }
 
 void Screen::set_quality(Quality q) { parts_->quality = q; }
 Quality Screen::quality() const { return parts_->quality; }

@@ -33,6 +33,7 @@ union SDL_Event;
 namespace cb::render {
 
 class MeshLibrary;
+class TextureCache;
 
 struct FrameReport {
     bool has_view = false;  // a camera drew the world
@@ -90,6 +91,8 @@ public:
 
     // The named meshes the scene draws (MeshRenderer::mesh): a model loader fills it.
     [[nodiscard]] MeshLibrary& meshes();
+    // The textures materials name: a texture loader gives them their pictures.
+    [[nodiscard]] TextureCache& textures();
 
     [[nodiscard]] Canvas canvas() const { return Canvas(window_.size()); }
     [[nodiscard]] Window& window() const { return window_; }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "runtime/render/gl.h"
@@ -139,10 +140,29 @@ TextureCache::~TextureCache() {
 
 unsigned TextureCache::named(const std::string& name) {
     if (auto it = named_.find(name); it != named_.end()) return it->second;
-    const Texture t = make_pattern(name);
-    const unsigned id = upload(t.width, t.height, t.rgba.data());
+    unsigned id = 0;
+    if (auto picture = pictures_.find(name); picture != pictures_.end()) {
+        const Texture& t = picture->second;
+        id = upload(t.width, t.height, t.rgba.data());
+    } else {
+        const Texture t = make_pattern(name);
+        id = upload(t.width, t.height, t.rgba.data());
+    }
     named_.emplace(name, id);
     return id;
+}
+
+bool TextureCache::add_picture(const std::string& name, Texture picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
+        return false;
+    // A pattern already uploaded for the name gives way to the picture.
+    if (auto it = named_.find(name); it != named_.end()) {
+        glDeleteTextures(1, &it->second);
+        named_.erase(it);
+    }
+    pictures_.insert_or_assign(name, std::move(picture));
+    return true;
 }
 
 unsigned TextureCache::image(const TexturePtr& picture) {

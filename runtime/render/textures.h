@@ -1,10 +1,10 @@
 // Textures on the GPU: the patterns named by materials, pictures made at run time (downloads),
 // and the render targets that cameras with a target texture draw into (the minimap).
 //
-// The project ships no picture files: a material's named texture is a pattern drawn in code and
-// chosen by words in its name ("junction"/"crossing": zebra crossings and stop lines round a 16 m
-// square; "road"/"asphalt"/"street": 10 m across and 6 m along, with edge lines and a dashed
-// centre line; "stripes"/"advert"/"poster", "grass", "water", "arrow"/"route"/"flow",
+// A material's named texture is the picture given for that name (the assets' texture files,
+// runtime/content/texture_file.h), else a pattern drawn in code and chosen by words in its name ("junction"/"crossing":
+// zebra crossings and stop lines round a 16 m square; "road"/"asphalt"/"street": 10 m across and 6 m along, with edge
+// lines and a dashed centre line; "stripes"/"advert"/"poster", "grass", "water", "arrow"/"route"/"flow",
 // "brick"/"wall"/"building"; anything else a checker), so that texture offsets visibly scroll.
 // Colours multiply the pattern.
 #pragma once
@@ -38,8 +38,12 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The pattern of a texture name (made on first use).
+    // The texture of a name: its picture when one was given (add_picture), else its pattern
+    // (made on first use).
     [[nodiscard]] unsigned named(const std::string& name);
+    // Gives a texture name its picture (a texture file of the assets), drawn from now on instead
+    // of the pattern. A picture without its pixels is ignored (false).
+    bool add_picture(const std::string& name, Texture picture);
     // A picture made at run time, uploaded on first use and kept while the picture lives.
     // 0 for a picture without pixels.
     [[nodiscard]] unsigned image(const TexturePtr& picture);
@@ -56,6 +60,7 @@ private:
         unsigned id = 0;
     };
     std::map<std::string, unsigned, std::less<>> named_;
+    std::map<std::string, Texture, std::less<>> pictures_;
     std::map<const Texture*, Upload> images_;
     std::map<std::string, RenderTarget, std::less<>> targets_;
 };

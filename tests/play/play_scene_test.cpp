@@ -20,6 +20,7 @@
 #include "platform/vehicle.h"
 #include "runtime/content/asset_dir.h"
 #include "runtime/content/model_file.h"
+#include "runtime/content/texture_file.h"
 #include "runtime/interface/view.h"
 #include "runtime/render/render_fixture.h"
 #include "runtime/render/screen.h"
@@ -42,6 +43,7 @@ struct SceneOnScreen : ::testing::Test {
     cb::render::Window* window = nullptr;
     std::unique_ptr<cb::render::Screen> screen;
     std::unique_ptr<cb::content::ModelLoader> models;
+    std::unique_ptr<cb::content::TextureLoader> textures;
     cb::render::FrameReport report;
 
     void SetUp() override {
@@ -49,13 +51,15 @@ struct SceneOnScreen : ::testing::Test {
         window = cb::test::TestWindow::get();
         ASSERT_NE(window, nullptr) << "no GL window can be opened here: " << cb::test::TestWindow::error();
         screen = std::make_unique<cb::render::Screen>(*window, h.log());
-        // The models of assets/, as the window loads them.
-        models = std::make_unique<cb::content::ModelLoader>(cb::content::find_assets_dir("") + "/models",
-                                                            screen->meshes(), &h.log());
+        // The models and textures of assets/, as the window loads them.
+        const std::string assets = cb::content::find_assets_dir("");
+        models = std::make_unique<cb::content::ModelLoader>(assets + "/models", screen->meshes(), &h.log());
+        textures = std::make_unique<cb::content::TextureLoader>(assets + "/textures", screen->textures(), &h.log());
     }
 
     Pixels draw() {
         models->load_named(w);
+        textures->load_named(w);
         report = screen->draw(w);
         return window->read_pixels();
     }
