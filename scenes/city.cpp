@@ -76,11 +76,13 @@ Vec3 City::junction(int column, int row) const {
 }
 
 std::size_t road_along_x(const CityPlan& plan, int column, int row) {
-    return static_cast<std::size_t>(row * plan.columns + column);
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(plan.columns) + static_cast<std::size_t>(column);
 }
 
 std::size_t road_along_z(const CityPlan& plan, int column, int row) {
-    return static_cast<std::size_t>((plan.rows + 1) * plan.columns + column * plan.rows + row);
+    const auto rows = static_cast<std::size_t>(plan.rows);
+    return (rows + 1) * static_cast<std::size_t>(plan.columns) + static_cast<std::size_t>(column) * rows +
+           static_cast<std::size_t>(row);
 }
 
 KerbSpot City::kerb_spot(std::size_t road, float fraction, bool against) const {

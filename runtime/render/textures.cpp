@@ -119,11 +119,11 @@ Texture make_pattern(std::string_view name) {
     t.name = std::string(name);
     t.width = kPatternSize;
     t.height = kPatternSize;
-    t.rgba.resize(static_cast<std::size_t>(kPatternSize * kPatternSize * 4));
+    t.rgba.resize(static_cast<std::size_t>(kPatternSize) * kPatternSize * 4);
     for (int y = 0; y < kPatternSize; ++y)
         for (int x = 0; x < kPatternSize; ++x) {
             const Rgb c = pattern_pixel(lower, x, y);
-            const auto i = static_cast<std::size_t>((y * kPatternSize + x) * 4);
+            const auto i = (static_cast<std::size_t>(y) * kPatternSize + static_cast<std::size_t>(x)) * 4;
             t.rgba[i] = byte(c.r);
             t.rgba[i + 1] = byte(c.g);
             t.rgba[i + 2] = byte(c.b);
