@@ -67,6 +67,16 @@ private:
     bool warned_ = false;  // a reason it cannot spawn was reported
 };
 
+// A stretch of road no traffic car comes to rest in, such as where a terminal gate's leaves swing:
+// a box in its object's space (its height ignored). A car whose way ahead would leave it standing
+// with any part inside waits short of it until there is room beyond; one already in it drives on.
+class KeepClear : public Component {
+    CB_COMPONENT(KeepClear)
+public:
+    Vec3 center{};
+    Vec3 size{4, 3, 4};  // metres
+};
+
 // Road centre lines for build_lanes. Roads meet at their ends.
 struct RoadSegment {
     Vec3 from;

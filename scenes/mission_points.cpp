@@ -11,6 +11,7 @@
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/traffic.h"
 #include "scenes/driving.h"
 #include "scenes/gate_leaf.h"
 #include "scenes/mission_figures.h"
@@ -125,6 +126,10 @@ cb::Object& terminal_gate(cb::World& w, cb::Object& point, const KerbSpot& s) {
         look.material.color = {0.85f, 0.15f, 0.15f, 1};
     }
     gate.add<TerminalGateOpener>();
+    // Where the leaves swing open (ahead, along the lane's edges): no traffic car stands there.
+    auto& swing = gate.add<cb::KeepClear>();
+    swing.center = {0, 0, 1.2f};
+    swing.size = {5.4f, 3.0f, 3.6f};
     return gate;
 }
 

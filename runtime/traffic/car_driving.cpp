@@ -153,6 +153,43 @@ void TrafficSystem::forget(CarSlot& s) {
     s.held.clear();
 }
 
+float TrafficSystem::keep_clear(const CarSlot& s, const Lanes& l, float room) const {
+    // Nothing ahead makes the car stop (or it is at rest already, short of everything).
+    if (keep_clear_.empty() || !(room < kLookAhead) || room < 0) return room;
+    const float length = 2 * s.half_length;
+    const float front = s.car->along + s.half_length;  // along the route from its first lane's start
+    const Vec3 here = s.car->object().position();
+    float limit = room;
+    for (const KeepClear* area : keep_clear_) {
+        if (!area->active_and_enabled()) continue;
+        const Object& o = area->object();
+        const Vec3 half = scale(area->size, o.lossy_scale()) * 0.5f;
+        const Vec3 middle = o.transform_point(area->center);
+        if (distance(middle, here) > room + length + std::abs(half.x) + std::abs(half.z)) continue;
+        const Quat to_local = o.rotation().inverse();
+        const auto inside = [&](float d) {
+            const Vec3 p = to_local * (route_point(s, l, front + d) - middle);
+            return std::abs(p.x) <= std::abs(half.x) && std::abs(p.z) <= std::abs(half.z);
+        };
+        // Only where the car would come to rest matters: does any of it lie in the area then?
+        constexpr float kStep = 0.5f;
+        bool stands_in = false;
+        for (float d = room; d >= room - length - kStep * 0.5f && !stands_in; d -= kStep)
+            stands_in = inside(std::max(d, room - length));
+        if (!stands_in) continue;
+        // Where the way ahead enters it, from the car's rear on.
+        float enters = kInf;
+        for (float d = -length; d <= room + kStep * 0.5f; d += kStep)
+            if (inside(std::min(d, room))) {
+                enters = d;
+                break;
+            }
+        if (enters <= 0) continue;  // already in it: drive on through
+        limit = std::min(limit, enters - kStopLine);
+    }
+    return limit;
+}
+
 bool TrafficSystem::way_round_is_clear(const CarSlot& s) const {
     // No other car on the way round: from beside this one to well past the bus, on its left.
     const Object& o = s.car->object();
@@ -253,6 +290,7 @@ void TrafficSystem::decide(CarSlot& s, float dt) {
     }
     if (whole_route && s.dead_end) room = std::min(room, offset - s.half_length - kStopLine);
     room = std::min(room, bus_distance(s, v * v / (2 * kBrake) + 8) - kBusMargin);
+    room = keep_clear(s, l, room);
 
     // Never faster than it could stop from within the room it has; within a centimetre, at rest.
     const float allowed = room < kAtRest ? 0.0f : std::min(cap, std::sqrt(2 * kBrake * room));

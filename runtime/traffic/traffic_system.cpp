@@ -50,6 +50,8 @@ void TrafficSystem::component_added(Component& c) {
         index_[car] = cars_.back().get();
     } else if (auto* sp = component_cast<TrafficSpawner>(&c)) {
         spawners_.push_back(sp);
+    } else if (auto* area = component_cast<KeepClear>(&c)) {
+        keep_clear_.push_back(area);
     }
 }
 
@@ -63,6 +65,8 @@ void TrafficSystem::component_removed(Component& c) {
         std::erase_if(cars_, [s](const auto& p) { return p.get() == s; });
     } else if (auto* sp = component_cast<TrafficSpawner>(&c)) {
         std::erase(spawners_, sp);
+    } else if (auto* area = component_cast<KeepClear>(&c)) {
+        std::erase(keep_clear_, area);
     } else if (auto* g = component_cast<LaneGraph>(&c)) {
         lanes_.erase(g);
         std::erase_if(junctions_, [g](const auto& j) { return j.first.first == g; });

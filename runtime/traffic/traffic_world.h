@@ -112,6 +112,8 @@ private:
     // Swings a car that waits behind a standing bus out round it, and back in once past.
     void pass_standing_bus(CarSlot& s, const Lanes& l, float dt);
     [[nodiscard]] bool way_round_is_clear(const CarSlot& s) const;
+    // `room` cut so that the car does not come to rest inside a keep-clear area ahead of it.
+    [[nodiscard]] float keep_clear(const CarSlot& s, const Lanes& l, float room) const;
     bool reserve(CarSlot& s, int junction, int exit_lane, const Lanes& l);
     // Whether the bus is in the junction's area (or was, less than a while ago).
     [[nodiscard]] bool bus_inside(Junction& j, const Lanes& l, int junction) const;
@@ -128,6 +130,7 @@ private:
     std::vector<std::unique_ptr<CarSlot>> cars_;
     std::unordered_map<const TrafficCar*, CarSlot*> index_;
     std::vector<TrafficSpawner*> spawners_;
+    std::vector<KeepClear*> keep_clear_;
     std::map<std::pair<const LaneGraph*, int>, Junction> junctions_;
     std::map<const LaneGraph*, Lanes> lanes_;  // kept while each graph's lanes stay the same
     std::vector<const LaneGraph*> reported_;   // graphs whose faults were logged
