@@ -131,10 +131,13 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     SimOutput output(out, engine);
     cb::World& world = engine.world();
 
-    engine.log().add_listener([&](cb::LogLevel level, std::string_view text) {
+    const auto print_log = [&](cb::LogLevel level, std::string_view text) {
         if (level < options.log_level) return;
         output.line("log", {{"level", std::string(cb::to_string(level))}, {"text", std::string(text)}});
-    });
+    };
+    // What the start said (a data directory where nothing can be saved, say) comes first.
+    for (const cb::runtime::LogLine& l : engine.log().lines()) print_log(l.level, l.text);
+    engine.log().add_listener(print_log);
     engine.prefs().set_write_listener([&](std::string_view key, const cb::runtime::PrefValue& v) {
         output.line("prefs", {{"key", std::string(key)}, {"value", pref_value(v)}});
     });

@@ -19,6 +19,9 @@ public:
     [[nodiscard]] virtual std::string get_string(std::string_view key, std::string_view fallback = {}) const = 0;
     virtual void set_int(std::string_view key, std::int32_t value) = 0;
     virtual void set_string(std::string_view key, std::string_view value) = 0;
+    // False once the store cannot keep what is written (its folder is read-only or full): the
+    // game plays on with what could be read, and tells the player that progress is not kept.
+    [[nodiscard]] virtual bool saves() const { return true; }
 };
 
 }  // namespace cb

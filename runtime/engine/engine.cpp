@@ -66,6 +66,18 @@ private:
     WebService& web_;
 };
 
+// Whether `path` is a folder or could become one: not a file, not below one.
+bool could_be_directory(const std::filesystem::path& path) {
+    std::error_code ec;
+    for (std::filesystem::path p = path; !p.empty(); p = p.parent_path()) {
+        const auto status = std::filesystem::status(p, ec);
+        if (std::filesystem::exists(status)) return std::filesystem::is_directory(status);
+        if (ec && ec != std::errc::no_such_file_or_directory) return ec != std::errc::not_a_directory;
+        if (p == p.parent_path()) break;
+    }
+    return true;
+}
+
 WebOptions web_options(bool launch_browser, const Opener& url_opener) {
     WebOptions o;
     // Headless runs record outside addresses instead of starting a browser.
@@ -98,10 +110,20 @@ Engine::Engine(EngineOptions options)
     if (busy) throw DataDirInUse(lock_error);
     if (!lock_) log_->warning(lock_error + "; another copy of the game could use the directory at the same time");
     prefs_ = SqlitePrefs::open(options_.data_dir, *log_);
-    if (!prefs_) throw std::runtime_error("no preference store can be opened in " + options_.data_dir.string());
-    analytics_ = SqliteAnalytics::open(
-        options_.data_dir, [this] { return world_ ? world_->real_clock() : 0.0; }, *log_);
-    if (!analytics_) throw std::runtime_error("no analytics queue can be opened in " + options_.data_dir.string());
+    SqliteAnalytics::Clock analytics_clock = [this] { return world_ ? world_->real_clock() : 0.0; };
+    if (prefs_) analytics_ = SqliteAnalytics::open(options_.data_dir, analytics_clock, *log_);
+    if (!prefs_ || !analytics_) {
+        // A path that cannot be a folder at all is a mistake in the arguments; a folder that is
+        // read-only or full still plays, with nothing kept.
+        if (!could_be_directory(options_.data_dir))
+            throw std::runtime_error("the data directory " + options_.data_dir.string() + " is not a directory");
+        if (!prefs_) {
+            log_->warning("nothing can be saved in the data directory " + options_.data_dir.string() +
+                          " (read-only or full): the game plays, and its progress is not kept");
+            prefs_ = SqlitePrefs::open_unsaved(options_.data_dir, *log_);
+        }
+        if (!analytics_) analytics_ = SqliteAnalytics::open_unqueued(options_.data_dir, analytics_clock, *log_);
+    }
     move_old_remote_cache(options_.data_dir, options_.cache_dir, *log_);
     remote_ = std::make_unique<RemoteSettingsService>(
         *log_, options_.remote_settings_url.empty() ? std::filesystem::path{} : options_.cache_dir);

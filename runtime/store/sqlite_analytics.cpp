@@ -163,6 +163,11 @@ std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const fs::path& data_dir,
     return queue;
 }
 
+std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open_unqueued(const fs::path& data_dir, Clock clock, Log& log) {
+    return std::unique_ptr<SqliteAnalytics>(
+        new SqliteAnalytics(data_dir / "analytics.db", std::move(clock), log, {}, Options{}.max_events));
+}
+
 SqliteAnalytics::SqliteAnalytics(fs::path file, Clock clock, Log& log, sqlite::Connection db, std::int64_t max_events)
     : file_(std::move(file)), clock_(std::move(clock)), log_(log), db_(std::move(db)), max_events_(max_events) {}
 
@@ -197,6 +202,11 @@ bool SqliteAnalytics::queue(std::string_view name, const AnalyticsParams& params
     event.time = clock_ ? clock_() : 0.0;
     event.name = std::string(name);
     event.params = params;
+    if (!db_) {
+        event.id = ++unqueued_;
+        if (listener_) listener_(event);
+        return false;
+    }
 
     sqlite3* db = db_.get();
     sqlite::Failure failure;
@@ -241,6 +251,7 @@ bool SqliteAnalytics::queue(std::string_view name, const AnalyticsParams& params
 
 std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
     std::vector<AnalyticsEvent> out;
+    if (!db_) return out;
     sqlite::Failure failure;
     sqlite::Statement rows = sqlite::prepare(db_.get(),
                                              "SELECT e.id, e.time, e.name, p.name, p.type, p.value FROM events e"
@@ -267,6 +278,7 @@ std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
 }
 
 bool SqliteAnalytics::remove_through(std::int64_t last_id) {
+    if (!db_) return false;
     sqlite3* db = db_.get();
     sqlite::Failure failure;
     sqlite::Statement params = sqlite::prepare(db, "DELETE FROM event_params WHERE event_id <= ?1", failure);

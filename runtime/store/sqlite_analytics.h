@@ -49,6 +49,9 @@ public:
     static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& data_dir, Clock clock, Log& log);
     static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& data_dir, Clock clock, Log& log,
                                                  const Options& options);
+    // Events for a data directory where no queue can be kept (read-only, full): each still
+    // reaches the listener, and none is queued.
+    static std::unique_ptr<SqliteAnalytics> open_unqueued(const std::filesystem::path& data_dir, Clock clock, Log& log);
 
     // Queues the event in one transaction. A failed write is one error line; the event is lost
     // and the listener is not called.
@@ -86,6 +89,7 @@ private:
     sqlite::Statement drop_params_;
     sqlite::Statement drop_events_;
     std::int64_t max_events_;
+    std::int64_t unqueued_ = 0;  // events heard without a queue, for their ids
     EventListener listener_;
 };
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <random>
 #include <system_error>
@@ -70,6 +71,22 @@ Inspection load_rows(sqlite3* db, Table& out) {
     }
     if (rc != SQLITE_DONE) return sqlite::inspection_of(sqlite::last_failure(db, rc));
     return {};
+}
+
+// `path` as the path of a file: URI, every byte a URI gives a meaning to escaped.
+std::string uri_path(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : path.string()) {
+        if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4U];
+            out += kHex[c & 15U];
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -144,6 +161,32 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& data_dir, Log& lo
     return prefs;
 }
 
+std::unique_ptr<SqlitePrefs> SqlitePrefs::open_unsaved(const fs::path& data_dir, Log& log) {
+    const fs::path file = data_dir / "prefs.db";
+    Table values;
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        // Read only; in a folder where no -shm can be made SQLite opens a WAL file only as
+        // immutable, which leaves out what its log holds beyond the last checkpoint.
+        sqlite3* raw = nullptr;
+        int rc = SQLITE_CANTOPEN;
+        for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+            const std::string uri = "file:" + uri_path(fs::absolute(file, ec)) + mode;
+            rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            sqlite::Connection db(raw);
+            raw = nullptr;
+            if (rc == SQLITE_OK && load_rows(db.get(), values).verdict == Inspection::Verdict::usable) break;
+            values.clear();
+            rc = SQLITE_CANTOPEN;
+        }
+        if (rc != SQLITE_OK)
+            log.error("preference store " + file.string() + " cannot be read either; the game starts without it");
+    }
+    auto prefs = std::unique_ptr<SqlitePrefs>(new SqlitePrefs(file, log, {}, {}, std::move(values)));
+    prefs->saves_ = false;
+    return prefs;
+}
+
 SqlitePrefs::SqlitePrefs(fs::path file, Log& log, sqlite::Connection db, sqlite::Statement upsert, Table values)
     : file_(std::move(file)), log_(log), db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)) {}
 
@@ -193,6 +236,11 @@ bool SqlitePrefs::transaction(const std::function<bool(sqlite::Failure&)>& body,
 }
 
 bool SqlitePrefs::write(std::string_view key, PrefValue value) {
+    if (!db_) {
+        // Nothing can be saved: the game plays on with the value in memory alone.
+        values_.insert_or_assign(std::string(key), std::move(value));
+        return false;
+    }
     sqlite3_stmt* stmt = upsert_.get();
     sqlite::Failure failure;
     const bool committed = transaction(
@@ -215,6 +263,7 @@ bool SqlitePrefs::write(std::string_view key, PrefValue value) {
     if (!committed) {
         log_.error("preference store " + file_.string() + ": could not save " + quote_for_log(key) + ": " +
                    failure.message);
+        saves_ = false;
         return false;
     }
 
@@ -236,6 +285,10 @@ std::vector<PrefEntry> SqlitePrefs::keys() const {
 }
 
 bool SqlitePrefs::reset() {
+    if (!db_) {
+        values_.clear();
+        return false;
+    }
     sqlite::Failure failure;
     if (!transaction([this](sqlite::Failure& f) { return sqlite::exec(db_.get(), "DELETE FROM prefs", f); }, failure)) {
         log_.error("preference store " + file_.string() + ": could not delete the entries: " + failure.message);

@@ -51,6 +51,10 @@ public:
     // created, the file is locked or cannot be moved aside).
     static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& data_dir, Log& log);
     static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& data_dir, Log& log, const Options& options);
+    // A store for a data directory where nothing can be saved (read-only, full): it holds what
+    // prefs.db there could be read (nothing when it cannot be), and writes change only memory.
+    // `saves()` is false; the write listener is never called, as nothing becomes durable.
+    static std::unique_ptr<SqlitePrefs> open_unsaved(const std::filesystem::path& data_dir, Log& log);
 
     [[nodiscard]] bool has_key(std::string_view key) const override;
     [[nodiscard]] std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const override;
@@ -58,6 +62,8 @@ public:
     // A failed write (disk full, read-only, locked) is one error line and changes nothing.
     void set_int(std::string_view key, std::int32_t value) override;
     void set_string(std::string_view key, std::string_view value) override;
+    // False for a store opened unsaved, and once a write has failed.
+    [[nodiscard]] bool saves() const override { return saves_; }
 
     // The same writes, telling whether they were committed.
     bool try_set_int(std::string_view key, std::int32_t value);
@@ -98,6 +104,7 @@ private:
     Table values_;
     WriteListener listener_;
     std::int64_t transactions_ = 0;
+    bool saves_ = true;
 };
 
 }  // namespace cb::runtime

@@ -87,8 +87,15 @@ public:
     }
 
     SimResult run(const std::string& script, std::vector<std::string> args = {}) const {
+        return run_under({}, script, std::move(args));
+    }
+    // The same, started through `launcher` (a program and its arguments, which then takes the
+    // simulator's command line as its last arguments), to run it under other limits or another user.
+    SimResult run_under(std::vector<std::string> launcher, const std::string& script,
+                        std::vector<std::string> args = {}) const {
         const auto script_path = file("run.script", script);
-        std::vector<std::string> argv{CITYBUS_EXE, "sim", "--script", script_path.string()};
+        std::vector<std::string> argv = std::move(launcher);
+        argv.insert(argv.end(), {CITYBUS_EXE, "sim", "--script", script_path.string()});
         // The fixture's own data directory unless the arguments name another.
         if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
             argv.insert(argv.end(), {"--data-dir", (dir_.path() / "data").string()});

@@ -13,6 +13,7 @@
 #include "app/play.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -133,6 +134,21 @@ TEST_F(PlayRun, ADataDirectoryThatCannotBeUsedIsABadArgumentAsInTheSimulator) {
     EXPECT_EQ(citybus::app::run_play(o, err), 2);
     EXPECT_NE(err.str().find("plain-file"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "shot.png"));
+}
+
+TEST_F(PlayRun, AFullDiskStillStartsTheGameInTheWindow) {
+    citybus::app::PlayOptions o = options("MainMenu", 0);
+    o.screenshot.reset();
+    o.clicks = {{"ExitBtn", 3.5}, {"QuitYesBtn", 4}};  // past the loading overlay; leaving ends the run
+    int status = -1;
+    {
+        const cb::test::FullDisk full;
+        status = citybus::app::run_play(o, err);
+    }
+    EXPECT_EQ(status, 0) << err.str();
+    // It played on without a store on disk: nothing of it could be written.
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(o.data_dir / "prefs.db", ec), 0u);
 }
 
 TEST_F(PlayRun, AClickOnAButtonThatIsNotThereFailsTheRun) {

@@ -26,6 +26,7 @@
 #include "runtime/render/screen.h"
 #include "scenes/buses.h"
 #include "scenes/scenes.h"
+#include "support/full_disk.h"
 #include "support/harness.h"
 
 namespace {
@@ -162,6 +163,36 @@ TEST_F(SceneOnScreen, TheMainMenuShowsItsLoadingOverlayThenItsButtonsOverTheBusO
         EXPECT_GT(share(p, rect(button), [](cb::Color c) { return c.r + c.g + c.b < 0.6f; }), 0.01f)
             << "with its dark label on it";
     }
+}
+
+TEST_F(SceneOnScreen, AStoreThatCannotSaveIsSaidOnScreenForAFewSecondsOnce) {
+    std::optional<cb::test::Harness> unsaved;
+    {
+        const cb::test::FullDisk full;
+        unsaved.emplace(cb::test::HarnessOptions{.platform = cb::DevicePlatform::desktop});
+    }
+    cb::World& game = unsaved->world();
+    ASSERT_FALSE(game.prefs().saves());
+    citybus::scenes::register_all(game);
+    const auto gold_share = [&](const Pixels& p, const ScreenRect& r) {
+        return share(p, r, [](cb::Color c) { return cb::test::near(c, {1.0f, 0.84f, 0.20f, 1}, 0.15f); });
+    };
+    unsaved->load("Splash");
+    unsaved->seconds(1);
+    Object* line = nullptr;
+    for (Object* o : game.objects())
+        if (o->name() == "SaveWarning") line = o;
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->active_in_hierarchy());
+    const ScreenRect at = screen->canvas().rect_of(*line);
+    screen->draw(game);
+    EXPECT_GT(gold_share(window->read_pixels(), at), 0.05f) << "the warning's letters are drawn";
+
+    unsaved->seconds(9);
+    ASSERT_EQ(game.scene_name(), "MainMenu");
+    screen->draw(game);
+    EXPECT_FALSE(line->active_in_hierarchy());
+    EXPECT_LT(gold_share(window->read_pixels(), at), 0.01f) << "and gone after a few seconds";
 }
 
 TEST_F(SceneOnScreen, ThePlayButtonOpensTheGarageWithItsSelectButton) {

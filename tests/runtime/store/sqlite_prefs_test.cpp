@@ -158,6 +158,7 @@ TEST(SqlitePrefs, FailedWriteIsOneErrorLineAndChangesNothing) {
     int heard = 0;
     prefs->set_write_listener([&](std::string_view, const PrefValue&) { ++heard; });
     prefs->set_int("coins", 10);
+    EXPECT_TRUE(prefs->saves());
 
     {
         // Another process holds the file's write lock, so no write can commit.
@@ -173,6 +174,7 @@ TEST(SqlitePrefs, FailedWriteIsOneErrorLineAndChangesNothing) {
         EXPECT_EQ(prefs->get_int("coins"), 10);
         EXPECT_FALSE(prefs->has_key("fresh"));
         EXPECT_EQ(heard, 1);
+        EXPECT_FALSE(prefs->saves()) << "the game is told that progress may not be kept";
         other.exec("ROLLBACK");
     }
     EXPECT_TRUE(prefs->try_set_int("coins", 11));
@@ -233,7 +235,7 @@ std::vector<Damage> damages() {
              }
              std::string bytes = test::read_file(d / "prefs.db");
              ASSERT_GT(bytes.size(), 3 * 4096u);
-             std::fill(bytes.begin() + 4096, bytes.begin() + 3 * 4096, '\x33');
+             std::fill(bytes.begin() + 4096, bytes.begin() + 3L * 4096, '\x33');
              test::write_file(d / "prefs.db", bytes);
          }},
     };
@@ -370,6 +372,36 @@ TEST(SqlitePrefs, LockedFileIsNotTakenForDamage) {
     auto prefs = SqlitePrefs::open(dir.path(), log);
     ASSERT_NE(prefs, nullptr);
     EXPECT_EQ(prefs->get_int("kept"), 1);
+}
+
+TEST(SqlitePrefs, AnUnsavedStoreServesWhatTheFileHoldsAndKeepsWritesInMemoryOnly) {
+    TempDir dir;
+    RecordingLog log;
+    SqlitePrefs::open(dir.path(), log)->set_int("coins", 5);
+    const std::string stored = test::read_file(dir / "prefs.db");
+
+    auto prefs = SqlitePrefs::open_unsaved(dir.path(), log);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_FALSE(prefs->saves());
+    EXPECT_EQ(prefs->get_int("coins"), 5);
+    int heard = 0;
+    prefs->set_write_listener([&](std::string_view, const PrefValue&) { ++heard; });
+    EXPECT_FALSE(prefs->try_set_int("coins", 9)) << "nothing was committed";
+    prefs->set_string("name", "x");
+    EXPECT_EQ(prefs->get_int("coins"), 9);
+    EXPECT_EQ(prefs->get_string("name"), "x");
+    EXPECT_EQ(heard, 0);
+    EXPECT_TRUE(log.lines().empty());
+    prefs.reset();
+    EXPECT_EQ(test::read_file(dir / "prefs.db"), stored);
+
+    // Without a file, or with one that cannot be read, it starts empty.
+    TempDir other;
+    EXPECT_TRUE(SqlitePrefs::open_unsaved(other.path(), log)->keys().empty());
+    EXPECT_TRUE(log.lines().empty());
+    test::write_file(other / "prefs.db", "not a database");
+    EXPECT_TRUE(SqlitePrefs::open_unsaved(other.path(), log)->keys().empty());
+    EXPECT_EQ(log.count(LogLevel::error), 1u);
 }
 
 TEST(SqlitePrefs, OpenCreatesTheDataDirectoryOrFailsWithOneErrorLine) {
