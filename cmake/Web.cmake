@@ -2,7 +2,7 @@
 # what the web has. Header-only libraries come from Debian's own include folders, each folder
 # alone, so that no header of the machine's C library reaches the WebAssembly build; Bullet,
 # Recast/Detour and Dear ImGui are compiled from Debian's source packages, fetched into
-# CITYBUS_WEB_SOURCES by scripts/web-sources.sh.
+# CITYBUS_WEB_SOURCES by scripts/debian-sources.sh.
 set(CITYBUS_WEB_SOURCES "" CACHE PATH "Unpacked Debian source packages of bullet, recastnavigation and imgui")
 foreach(package bullet recastnavigation imgui)
   if(NOT EXISTS "${CITYBUS_WEB_SOURCES}/${package}")

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Fetches and unpacks, into DIR, the Debian source packages the browser build compiles itself:
-# Bullet, Recast/Detour and Dear ImGui, each at the version of the -dev package the desktop build
-# links. A private sources list with deb-src entries is used, so the machine's apt configuration
-# is not touched. Already unpacked sources are kept.
+# Fetches and unpacks, into DIR/SOURCE-PACKAGE, the Debian source packages behind the given -dev
+# packages, each at the version of the -dev package installed (the one the desktop build links),
+# with Debian's patches applied. The browser build compiles Bullet, Recast/Detour and Dear ImGui
+# so; the fuzz build compiles libpng, libjpeg-turbo and SQLite so, instrumented.
+#   scripts/debian-sources.sh DIR DEV-PACKAGE...
+# A private sources list with deb-src entries is used, so the machine's apt configuration is not
+# touched. Already unpacked sources are kept. Exit status 3, naming each one, when some package
+# cannot be fetched (the others are still unpacked).
 set -euo pipefail
-dir=$(realpath -m "${1:?usage: web-sources.sh DIR}")
+dir=$(realpath -m "${1:?usage: debian-sources.sh DIR DEV-PACKAGE...}")
+shift
+[ $# -gt 0 ] || { echo "usage: debian-sources.sh DIR DEV-PACKAGE..." >&2; exit 2; }
 mkdir -p "$dir/apt/lists/partial"
 cat >"$dir/apt/sources.list" <<LIST
 deb-src http://deb.debian.org/debian bookworm main
@@ -17,7 +23,7 @@ source_of() {
   dpkg-query -W -f '${source:Package}=${source:Version}' "$1"
 }
 wanted=()
-for dev in libbullet-dev librecast-dev libimgui-dev; do
+for dev in "$@"; do
   pkg=$(source_of "$dev")
   name=${pkg%%=*}
   version=${pkg#*=}
@@ -32,7 +38,7 @@ for pkg in "${wanted[@]}"; do
   rm -rf "${dir:?}/$name" "$dir/$name.ready"
   work=$(mktemp -d "$dir/fetch.XXXXXX")
   if ! (cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only "$pkg" 2>"$work/errors"); then
-    echo "web-sources.sh: cannot fetch the Debian source package $pkg:" >&2
+    echo "debian-sources.sh: cannot fetch the Debian source package $pkg:" >&2
     grep '^E:' "$work/errors" | head -2 >&2 || true
     missing+=("$name")
     rm -rf "$work"

@@ -14,7 +14,7 @@ jobs=${CITYBUS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # emscripten's own libraries (libc, libc++, GL, ...) come prebuilt in Debian's package.
 mkdir -p "$out/sources"
-"$root/scripts/web-sources.sh" "$out/sources"
+"$root/scripts/debian-sources.sh" "$out/sources" libbullet-dev librecast-dev libimgui-dev
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 emcmake cmake -S . -B "$out" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the browser build (scripts/web-build.sh) and runs its tests in headless Chromium
 # (tests/web, puppeteer-core from the lockfile). Exit status 3, with nothing tested, when a Debian
-# source package the browser build compiles cannot be fetched (web-sources.sh names it).
+# source package the browser build compiles cannot be fetched (debian-sources.sh names it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${CITYBUS_WEB_BUILD:-build-web}
 status=0
-"./scripts/web-sources.sh" "$out/sources" || status=$?
+"./scripts/debian-sources.sh" "$out/sources" libbullet-dev librecast-dev libimgui-dev || status=$?
 if [ "$status" -eq 3 ]; then
   echo "web-test.sh: the browser build cannot be made here: a Debian source package it needs is unreachable" >&2
   exit 3
