@@ -79,18 +79,12 @@ public:
     }
     [[nodiscard]] bool IsLoaded() const override { return hub_.ready(*slot_); }
     void Show() override {
-        const bool ready = hub_.ready(*slot_);
-        hub_.emit(AdNetwork::admob, AdKind::interstitial, "show", ready);
-        if (!ready) return;
-        slot_->state = AdSlot::State::idle;
         // The ad on screen keeps its object alive, so its events still arrive after Destroy().
         auto self = shared_from_this();
         Presentation p;
-        p.network = AdNetwork::admob;
-        p.kind = AdKind::interstitial;
         p.opened = [self] { self->OnAdOpening.raise(); };
         p.closed = [self](bool) { self->OnAdClosed.raise(); };
-        hub_.present(std::move(p));
+        hub_.show(*slot_, std::move(p));
     }
     void Destroy() override {
         if (slot_->destroyed) return;
@@ -115,15 +109,9 @@ public:
     void LoadAd(const AdRequest&, std::string_view) override { hub_.start_load(slot_); }
     [[nodiscard]] bool IsLoaded() const override { return hub_.ready(*slot_); }
     void Show() override {
-        const bool ready = hub_.ready(*slot_);
-        hub_.emit(AdNetwork::admob, AdKind::rewarded, "show", ready);
-        if (!ready) return;
-        slot_->state = AdSlot::State::idle;
         std::weak_ptr<RewardedVideo> weak = shared_from_this();
         TestAdNetworks* hub = &hub_;
         Presentation p;
-        p.network = AdNetwork::admob;
-        p.kind = AdKind::rewarded;
         p.opened = [weak] {
             if (auto self = weak.lock()) {
                 self->OnAdOpening.raise();
@@ -137,7 +125,7 @@ public:
                 self->OnAdRewarded.raise(Reward{hub->inventory().reward_currency, hub->inventory().reward_amount});
             self->OnAdClosed.raise();
         };
-        hub_.present(std::move(p));
+        hub_.show(*slot_, std::move(p));
     }
 
 private:

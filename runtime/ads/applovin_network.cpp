@@ -37,13 +37,7 @@ void AppLovinNetwork::check_throwing(AdKind kind, const char* what) const {
         throw std::runtime_error(std::string("AppLovin test SDK: ") + what + " failed");
 }
 
-void AppLovinNetwork::PreloadInterstitial(std::string_view) {
-    if (hub_.ready(*interstitial_) || interstitial_->state == AdSlot::State::loading) {
-        hub_.emit(AdNetwork::applovin, AdKind::interstitial, "load");  // asked; one is there or on its way
-        return;
-    }
-    hub_.start_load(interstitial_);
-}
+void AppLovinNetwork::PreloadInterstitial(std::string_view) { hub_.ask_load(interstitial_); }
 
 bool AppLovinNetwork::HasPreloadedInterstitial(std::string_view) {
     check_throwing(AdKind::interstitial, "HasPreloadedInterstitial");
@@ -52,25 +46,13 @@ bool AppLovinNetwork::HasPreloadedInterstitial(std::string_view) {
 
 void AppLovinNetwork::ShowInterstitial(std::string_view) {
     check_throwing(AdKind::interstitial, "ShowInterstitial");
-    const bool ready = hub_.ready(*interstitial_);
-    hub_.emit(AdNetwork::applovin, AdKind::interstitial, "show", ready);
-    if (!ready) return;
-    interstitial_->state = AdSlot::State::idle;
     Presentation p;
-    p.network = AdNetwork::applovin;
-    p.kind = AdKind::interstitial;
     p.opened = [this] { send("DISPLAYEDINTER"); };
     p.closed = [this](bool) { send("HIDDENINTER"); };
-    hub_.present(std::move(p));
+    hub_.show(*interstitial_, std::move(p));
 }
 
-void AppLovinNetwork::LoadRewardedInterstitial(std::string_view) {
-    if (hub_.ready(*rewarded_) || rewarded_->state == AdSlot::State::loading) {
-        hub_.emit(AdNetwork::applovin, AdKind::rewarded, "load");
-        return;
-    }
-    hub_.start_load(rewarded_);
-}
+void AppLovinNetwork::LoadRewardedInterstitial(std::string_view) { hub_.ask_load(rewarded_); }
 
 bool AppLovinNetwork::IsIncentInterstitialReady(std::string_view) {
     check_throwing(AdKind::rewarded, "IsIncentInterstitialReady");
@@ -79,13 +61,7 @@ bool AppLovinNetwork::IsIncentInterstitialReady(std::string_view) {
 
 void AppLovinNetwork::ShowRewardedInterstitial(std::string_view) {
     check_throwing(AdKind::rewarded, "ShowRewardedInterstitial");
-    const bool ready = hub_.ready(*rewarded_);
-    hub_.emit(AdNetwork::applovin, AdKind::rewarded, "show", ready);
-    if (!ready) return;
-    rewarded_->state = AdSlot::State::idle;
     Presentation p;
-    p.network = AdNetwork::applovin;
-    p.kind = AdKind::rewarded;
     p.opened = [this] {
         send("DISPLAYEDREWARDED");
         send("VIDEOBEGAN");
@@ -99,7 +75,7 @@ void AppLovinNetwork::ShowRewardedInterstitial(std::string_view) {
             send("USERCLOSEDEARLY");
         send("HIDDENREWARDED");
     };
-    hub_.present(std::move(p));
+    hub_.show(*rewarded_, std::move(p));
 }
 
 void AppLovinNetwork::ShowAd(float x, float y) {

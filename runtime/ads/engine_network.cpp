@@ -55,19 +55,18 @@ bool EngineAdNetwork::IsReady(std::string_view placementId) {
 }
 
 void EngineAdNetwork::Show(std::string_view placementId, const ShowOptions& options) {
-    auto s = slot(placementId);
-    if (s) check_throwing(*s, "Show");
-    const bool ready = s && initialized_ && hub_.ready(*s);
-    hub_.emit(AdNetwork::engine, s ? s->kind : AdKind::interstitial, "show", ready);
     auto callback = options.resultCallback;
-    if (!ready) {
+    const auto failed = [&] {
         if (callback) hub_.post_now([callback] { callback(ShowResult::Failed); });
+    };
+    auto s = slot(placementId);
+    if (!s) {
+        hub_.emit(AdNetwork::engine, AdKind::interstitial, "show", false);
+        failed();
         return;
     }
-    s->state = AdSlot::State::idle;
+    check_throwing(*s, "Show");
     Presentation p;
-    p.network = AdNetwork::engine;
-    p.kind = s->kind;
     p.placement = placementId.empty() ? "video" : std::string(placementId);
     TestAdNetworks* hub = &hub_;
     std::weak_ptr<AdSlot> weak = s;
@@ -75,7 +74,7 @@ void EngineAdNetwork::Show(std::string_view placementId, const ShowOptions& opti
         if (auto slot = weak.lock()) hub->start_load(slot);  // the placement fills again
         if (callback) callback(watched ? ShowResult::Finished : ShowResult::Skipped);
     };
-    hub_.present(std::move(p));
+    if (!hub_.show(*s, std::move(p), initialized_)) failed();
 }
 
 }  // namespace cb::runtime::ads_detail

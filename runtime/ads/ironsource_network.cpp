@@ -41,52 +41,28 @@ void IronSourceNetwork::init(std::string_view appKey) {
 }
 
 void IronSourceNetwork::loadInterstitial() {
-    if (interstitial_->state == AdSlot::State::loading) {
-        hub_.emit(AdNetwork::ironsource, AdKind::interstitial, "load");  // the load under way answers
-        return;
-    }
-    if (hub_.ready(*interstitial_)) {
-        hub_.emit(AdNetwork::ironsource, AdKind::interstitial, "load");
-        hub_.post_now([this] { events_.onInterstitialAdReadyEvent.raise(); });  // one is there already
-        return;
-    }
-    hub_.start_load(interstitial_);
+    // A load under way answers by itself; an ad already there is told at once.
+    if (!hub_.ask_load(interstitial_) && hub_.ready(*interstitial_))
+        hub_.post_now([this] { events_.onInterstitialAdReadyEvent.raise(); });
 }
 
 bool IronSourceNetwork::isInterstitialReady() { return hub_.ready(*interstitial_); }
 
 void IronSourceNetwork::showInterstitial() {
-    const bool ready = hub_.ready(*interstitial_);
-    hub_.emit(AdNetwork::ironsource, AdKind::interstitial, "show", ready);
-    if (!ready) {
-        hub_.post_now([this] { events_.onInterstitialAdShowFailedEvent.raise(kNothingToShow); });
-        return;
-    }
-    interstitial_->state = AdSlot::State::idle;
     Presentation p;
-    p.network = AdNetwork::ironsource;
-    p.kind = AdKind::interstitial;
     p.opened = [this] {
         events_.onInterstitialAdOpenedEvent.raise();
         events_.onInterstitialAdShowSucceededEvent.raise();
     };
     p.closed = [this](bool) { events_.onInterstitialAdClosedEvent.raise(); };
-    hub_.present(std::move(p));
+    if (!hub_.show(*interstitial_, std::move(p)))
+        hub_.post_now([this] { events_.onInterstitialAdShowFailedEvent.raise(kNothingToShow); });
 }
 
 bool IronSourceNetwork::isRewardedVideoAvailable() { return hub_.ready(*rewarded_); }
 
 void IronSourceNetwork::showRewardedVideo() {
-    const bool ready = hub_.ready(*rewarded_);
-    hub_.emit(AdNetwork::ironsource, AdKind::rewarded, "show", ready);
-    if (!ready) {
-        hub_.post_now([this] { events_.onRewardedVideoAdShowFailedEvent.raise(kNothingToShow); });
-        return;
-    }
-    rewarded_->state = AdSlot::State::idle;
     Presentation p;
-    p.network = AdNetwork::ironsource;
-    p.kind = AdKind::rewarded;
     p.opened = [this] {
         events_.onRewardedVideoAdOpenedEvent.raise();
         events_.onRewardedVideoAdStartedEvent.raise();
@@ -102,7 +78,8 @@ void IronSourceNetwork::showRewardedVideo() {
         events_.onRewardedVideoAdClosedEvent.raise();
         hub_.start_load(rewarded_);  // the next video loads by itself
     };
-    hub_.present(std::move(p));
+    if (!hub_.show(*rewarded_, std::move(p)))
+        hub_.post_now([this] { events_.onRewardedVideoAdShowFailedEvent.raise(kNothingToShow); });
 }
 
 }  // namespace cb::runtime::ads_detail

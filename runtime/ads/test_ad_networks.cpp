@@ -178,6 +178,26 @@ bool TestAdNetworks::ready(const AdSlot& slot) const {
     return !slot.destroyed && slot.state == AdSlot::State::loaded && stock(slot.network, slot.kind) == AdStock::ready;
 }
 
+bool TestAdNetworks::ask_load(const std::shared_ptr<AdSlot>& slot) {
+    if (ready(*slot) || slot->state == AdSlot::State::loading) {
+        emit(slot->network, slot->kind, "load");  // asked; one is there or on its way
+        return false;
+    }
+    start_load(slot);
+    return true;
+}
+
+bool TestAdNetworks::show(AdSlot& slot, Presentation presentation, bool available) {
+    const bool up = available && ready(slot);
+    emit(slot.network, slot.kind, "show", up);
+    if (!up) return false;
+    slot.state = AdSlot::State::idle;
+    presentation.network = slot.network;
+    presentation.kind = slot.kind;
+    present(std::move(presentation));
+    return true;
+}
+
 void TestAdNetworks::present(Presentation presentation) {
     stage_.push_back(std::move(presentation));
     if (stage_.size() == 1) go_up();

@@ -168,6 +168,13 @@ public:
     void track(const std::shared_ptr<ads_detail::AdSlot>& slot);
     void start_load(const std::shared_ptr<ads_detail::AdSlot>& slot);
     [[nodiscard]] bool ready(const ads_detail::AdSlot& slot) const;
+    // A load the game asks for: starts one, unless the slot holds an ad or one is on its way, in
+    // which case the request is only told. Returns whether a load started.
+    bool ask_load(const std::shared_ptr<ads_detail::AdSlot>& slot);
+    // A show the game asks for, as every network's full-screen ad goes: tells it (with whether an
+    // ad was ready, and the network `available`), and when one was, takes the ad from its slot
+    // and puts `presentation` up as the slot's network and kind. Returns whether it went up.
+    bool show(ads_detail::AdSlot& slot, ads_detail::Presentation presentation, bool available = true);
     // Puts a full-screen ad up, or queues it behind the one on screen.
     void present(ads_detail::Presentation presentation);
     [[nodiscard]] bool showing(AdNetwork network) const;
