@@ -18,7 +18,7 @@ struct SimRun {
 };
 
 SimRun run(const std::string& scene, const std::string& script) {
-    cb::test::ScratchDir dir;
+    cb::test::TempDir dir;
     const auto file = dir.path() / "drive.script";
     std::ofstream(file) << script;
     citybus::app::SimOptions o;

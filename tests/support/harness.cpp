@@ -1,33 +1,12 @@
 #include "support/harness.h"
 
-#include <unistd.h>
-#include <atomic>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 #include "platform/ui.h"
 #include "runtime/core/world_state.h"
 
 namespace cb::test {
-
-ScratchDir::ScratchDir() {
-    static std::atomic<int> counter{0};
-    const auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = base / ("citybus-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        if (std::filesystem::create_directory(candidate)) {
-            path_ = candidate;
-            return;
-        }
-    }
-    throw std::runtime_error("cannot make a scratch directory");
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 namespace {
 runtime::EngineOptions engine_options(const std::filesystem::path& dir, const HarnessOptions& o) {
@@ -48,7 +27,7 @@ runtime::EngineOptions engine_options(const std::filesystem::path& dir, const Ha
 }  // namespace
 
 Harness::Harness(const HarnessOptions& options)
-    : dir_(std::make_shared<ScratchDir>()),
+    : dir_(std::make_shared<TempDir>()),
       engine_(std::make_unique<runtime::Engine>(engine_options(dir_->path(), options))) {}
 
 Harness::Harness(Harness& before_restart, const HarnessOptions& options) : dir_(before_restart.dir_) {

@@ -18,21 +18,9 @@
 #include "runtime/net/remote_settings_service.h"
 #include "runtime/store/sqlite_analytics.h"
 #include "runtime/store/sqlite_prefs.h"
+#include "support/temp_dir.h"
 
 namespace cb::test {
-
-// A fresh directory under the system's temporary folder, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct HarnessOptions {
     int frame_rate = 60;
@@ -85,7 +73,7 @@ public:
     void tap(Key key);
 
 private:
-    std::shared_ptr<ScratchDir> dir_;
+    std::shared_ptr<TempDir> dir_;
     std::unique_ptr<runtime::Engine> engine_;
     render::Touchscreen touch_;
 };

@@ -71,7 +71,7 @@ TEST(AdInventory, MistakesAreNamed) {
 }
 
 TEST(AdInventory, LoadsAFileAndNamesAMissingOne) {
-    ScratchDir dir;
+    TempDir dir;
     const auto file = dir.path() / "inventory.json";
     std::ofstream(file) << R"({"ironsource": {"rewarded": false}})";
     EXPECT_EQ(runtime::load_ad_inventory(file).get(AdNetwork::ironsource, AdKind::rewarded), AdStock::not_ready);
