@@ -99,9 +99,7 @@ TEST(AdMob, TheBannerLoadsAtStartAndReportsItsEvents) {
 
 TEST(AdMob, TheStartUpBannerLoadIsLogged) {
     Harness h;
-    runtime::install_test_ad_networks(h.world(), {});
-    h.world().register_scene("Ads", [](World& w) { CreateAdsObject(w, TestAdSettings()); });
-    h.load("Ads");
+    StartAdsScene(h);
     h.seconds(1.2);
     EXPECT_TRUE(h.log().contains("HandleAdLoaded event received"));
     EXPECT_TRUE(h.log().contains("HandleRewardBasedVideoLoaded event received"));
@@ -222,9 +220,7 @@ TEST(EngineAds, ShowAdOfAPlacementThatIsNotReadyWarnsWithItsNameOrDefault) {
 
 TEST(EngineAds, StartUpInitialisesOnceAndReportsTheTime) {
     Harness h;
-    runtime::install_test_ad_networks(h.world(), {});
-    h.world().register_scene("Ads", [](World& w) { CreateAdsObject(w, TestAdSettings()); });
-    h.load("Ads");
+    StartAdsScene(h);
     h.seconds(1.5);
     EXPECT_TRUE(EngineAdsAdapter::isInitialized(h.world()));
     EXPECT_TRUE(h.log().contains("The engine ad network was initialized in 0.1 seconds."));
@@ -240,13 +236,9 @@ TEST(EngineAds, StartUpInitialisesOnceAndReportsTheTime) {
 TEST(EngineAds, StartUpStopsWithoutAGameIdOrOnAnUnsupportedPlatform) {
     {
         Harness h;
-        runtime::install_test_ad_networks(h.world(), {});
-        h.world().register_scene("Ads", [](World& w) {
-            AdsObjectSettings s = TestAdSettings();
-            s.EngineAdsId.clear();
-            CreateAdsObject(w, s);
-        });
-        h.load("Ads");
+        AdsObjectSettings no_game_id = TestAdSettings();
+        no_game_id.EngineAdsId.clear();
+        StartAdsScene(h, {}, no_game_id);
         h.seconds(1.5);
         EXPECT_TRUE(h.log().contains(LogLevel::error, "a game ID is required"));
         EXPECT_FALSE(EngineAdsAdapter::isInitialized(h.world()));
@@ -254,9 +246,7 @@ TEST(EngineAds, StartUpStopsWithoutAGameIdOrOnAnUnsupportedPlatform) {
     }
     {
         Harness h({.platform = DevicePlatform::desktop});
-        runtime::install_test_ad_networks(h.world(), {});
-        h.world().register_scene("Ads", [](World& w) { CreateAdsObject(w, TestAdSettings()); });
-        h.load("Ads");
+        StartAdsScene(h);
         h.frames(1);
         EXPECT_TRUE(h.log().contains(LogLevel::warning, "not supported"));
     }

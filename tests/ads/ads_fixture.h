@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,18 @@ inline AdsObjectSettings TestAdSettings() {
     return s;
 }
 
+// Attaches the four test networks (with `inventory`) to the harness's world and loads the scene
+// "Ads": the surviving ad object made of `settings`, and what `more` adds. No time runs.
+inline void StartAdsScene(Harness& h, const AdInventory& inventory = {},
+                          const AdsObjectSettings& settings = TestAdSettings(), std::function<void(World&)> more = {}) {
+    runtime::install_test_ad_networks(h.world(), inventory);
+    h.world().register_scene("Ads", [settings, more = std::move(more)](World& w) {
+        CreateAdsObject(w, settings);
+        if (more) more(w);
+    });
+    h.load("Ads");
+}
+
 struct AdsWorld {
     explicit AdsWorld(HarnessOptions options = {}, const AdInventory& inventory = {}, bool with_panel = false)
         : harness(std::make_unique<Harness>(options)) {
@@ -66,18 +79,16 @@ struct AdsWorld {
         EngineAdsAdapter::_handleSkipped = nullptr;
         EngineAdsAdapter::_handleFailed = nullptr;
         EngineAdsAdapter::_onContinue = nullptr;
-        runtime::install_test_ad_networks(world(), inventory);
-        world().register_scene("Ads", [with_panel](World& w) {
-            CreateAdsObject(w, TestAdSettings());
-            if (with_panel) {
+        std::function<void(World&)> panel_too;
+        if (with_panel)
+            panel_too = [](World& w) {
                 Object& panel = w.create("TestAds");
                 auto& t = panel.add<TestAds>();
                 t.adscheck = &w.create("adscheck", &panel).add<Text>();
                 t.InterstitialPriority = &w.create("InterstitialPriority", &panel).add<Text>();
                 t.RewardedPriority = &w.create("RewardedPriority", &panel).add<Text>();
-            }
-        });
-        harness->load("Ads");
+            };
+        StartAdsScene(*harness, inventory, TestAdSettings(), std::move(panel_too));
         harness->seconds(1.2);  // every load asked at start has completed
         net().clear_events();
         harness->log().clear();

@@ -111,9 +111,7 @@ TEST(AppLovin, AThrowingSdkIsCaughtLoggedAndDeclines) {
 
 TEST(AppLovin, StartUpInitialisesTheSdkWithTheKeyAndPreloadsBothKinds) {
     Harness h;
-    runtime::install_test_ad_networks(h.world(), {});
-    h.world().register_scene("Ads", [](World& w) { CreateAdsObject(w, TestAdSettings()); });
-    h.load("Ads");
+    StartAdsScene(h);
     h.frames(1);
     auto& net = *runtime::find_test_ad_networks(h.world());
     EXPECT_TRUE(net.applovin().initialized());
@@ -193,9 +191,7 @@ TEST(IronSource, AFailedLoadIsOnlyLogged) {
 
 TEST(IronSource, StartUpConfiguresInitialisesWithTheKeyAndLogsTheAdvertiserId) {
     Harness h;
-    runtime::install_test_ad_networks(h.world(), {});
-    h.world().register_scene("Ads", [](World& w) { CreateAdsObject(w, TestAdSettings()); });
-    h.load("Ads");
+    StartAdsScene(h);
     h.frames(1);
     auto& net = *runtime::find_test_ad_networks(h.world());
     EXPECT_TRUE(net.ironsource().client_side_callbacks());
