@@ -49,22 +49,30 @@ struct UiAnimate : ::testing::Test {
     }
 };
 
-TEST_F(UiAnimate, DefaultsAreTheDocumentedOnes) {
-    EasyUIAnimate a;
-    EXPECT_FALSE(a.Move);
-    EXPECT_FLOAT_EQ(a.MoveTime, 0.5f);
-    EXPECT_TRUE(a.MoveIgnoreTimescale);
-    EXPECT_TRUE(a.MoveStartOnEnable);
-    EXPECT_EQ(a.MoveEasy, Ease::linear);
-    EXPECT_FLOAT_EQ(a.StartScale, 0);
-    EXPECT_FLOAT_EQ(a.EndScale, 1);
-    EXPECT_FLOAT_EQ(a.ScaleTime, 0.5f);
-    EXPECT_TRUE(a.ScaleStartInEnable);
-    EXPECT_EQ(a.StartColor, (Color{1, 1, 1, 0}));
-    EXPECT_EQ(a.EndColor, (Color{1, 1, 1, 1}));
-    EXPECT_FLOAT_EQ(a.DoColorTime, 1);
-    EXPECT_FLOAT_EQ(a.DoColorDelay, 1);
-    EXPECT_EQ(a.ColorEase, Ease::linear);
+TEST_F(UiAnimate, ElementsAtTheDefaultsStayPutAndAMoveSlidesLinearlyInHalfASecondOfRealTime) {
+    world.set_time_scale(0);  // paused: the move runs in real time all the same
+    auto& still = element("still", [](EasyUIAnimate&) {});
+    auto& a = element("slide", [](EasyUIAnimate& e) {
+        e.Move = true;
+        e.MoveEndX = 100;
+    });
+    LayoutRect& rect = *a._thisRect;
+    EXPECT_EQ(rect.anchored_position, (Vec2{0, 0}));
+    frames(4);  // under way
+    const float start = rect.anchored_position.x;
+    EXPECT_GT(start, 0);
+    frames(10);  // 0.2 s of 0.5 s: 40 further, at an even pace
+    EXPECT_NEAR(rect.anchored_position.x - start, 40, 0.5f);
+    frames(20);
+    EXPECT_EQ(rect.anchored_position, (Vec2{100, 0}));
+    frames(50);
+    EXPECT_EQ(rect.anchored_position, (Vec2{100, 0}));  // no repeat
+
+    // Nothing is asked of the other element: it neither moves, scales nor fades.
+    EXPECT_EQ(still._thisRect->anchored_position, (Vec2{0, 0}));
+    EXPECT_EQ(still.object().local_scale(), (Vec3{1, 1, 1}));
+    EXPECT_EQ(still._image->color, Color::white());
+    EXPECT_EQ(log.lines.size(), 0u);
 }
 
 TEST_F(UiAnimate, EnablingTakesTheElementsParts) {
