@@ -61,13 +61,13 @@ inline void StartAdsScene(Harness& h, const AdInventory& inventory = {},
 }
 
 struct AdsWorld {
-    explicit AdsWorld(HarnessOptions options = {}, const AdInventory& inventory = {}, bool with_panel = false)
+    explicit AdsWorld(const HarnessOptions& options = {}, const AdInventory& inventory = {}, bool with_panel = false)
         : harness(std::make_unique<Harness>(options)) {
         Setup(inventory, with_panel);
     }
     // The game started again on the same data directory; `before` has ended (its harness is
     // gone), since the registrations are process-wide, as in the game.
-    AdsWorld(AdsWorld& before, HarnessOptions options, const AdInventory& inventory = {})
+    AdsWorld(AdsWorld& before, const HarnessOptions& options, const AdInventory& inventory = {})
         : harness(std::make_unique<Harness>(*before.harness, options)) {
         before.harness.reset();  // its engine has ended already
         Setup(inventory, false);
