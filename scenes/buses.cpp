@@ -14,6 +14,7 @@
 #include "platform/render.h"
 #include "platform/vehicle.h"
 #include "scenes/bus_door.h"
+#include "scenes/bus_wheels.h"
 #include "scenes/bus_lamps.h"
 #include "scenes/driving.h"
 #include "scenes/driving_extras.h"
@@ -109,6 +110,7 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     hull.set_local_position({0, kBodyLift + model.roof * 0.5f, 0});
     hull.add<cb::BoxCollider>().size = {kBusSize.x, model.roof, kBusSize.z};
     add_bus_look(w, bus, model);
+    add_wheel_spin(bus, vehicle);
 
     // The passenger door, opened by "GateOpen" 1 and closed by 2.
     cb::Object& door = w.create("PassengerDoor", &bus);
