@@ -27,7 +27,6 @@ constexpr std::array<cb::Color, 6> kClothes{{{0.85f, 0.25f, 0.25f, 1},
                                              {0.60f, 0.35f, 0.75f, 1},
                                              {0.20f, 0.65f, 0.70f, 1}}};
 
-constexpr cb::Color kSkin{0.93f, 0.78f, 0.62f, 1};
 constexpr cb::Color kTrousers{0.18f, 0.2f, 0.27f, 1};
 
 cb::MeshRenderer& shape(cb::World& w, const char* name, cb::Object& parent, Vec3 at, cb::MeshShape kind, Vec3 size,
@@ -61,8 +60,15 @@ struct Limbs {
 // 0.85 m, the body to the shoulders at 1.45 m, the head on top to 1.8 m.
 Limbs add_figure_look(cb::World& w, cb::Object& root, int look) {
     const cb::Color clothes = kClothes[static_cast<std::size_t>(look) % kClothes.size()];
-    shape(w, "Body", root, {0, 1.14f, 0}, cb::MeshShape::capsule, {0.44f, 0.68f, 0.28f}, clothes);
-    shape(w, "Head", root, {0, 1.64f, 0}, cb::MeshShape::sphere, {0.3f, 0.32f, 0.3f}, kSkin);
+    // The body and the head are models (assets/models) in a few shapes and hair styles, the body
+    // in the clothes' colour.
+    constexpr std::array<const char*, 3> kBodies{"figure_body_slim", "figure_body_broad", "figure_body_coat"};
+    constexpr std::array<const char*, 3> kHeads{"figure_head_short", "figure_head_long", "figure_head_cap"};
+    const auto pick = static_cast<std::size_t>(look);
+    shape(w, "Body", root, {0, 1.14f, 0}, cb::MeshShape::capsule, {1, 1, 1}, clothes).mesh =
+        kBodies[(pick / 2) % kBodies.size()];
+    shape(w, "Head", root, {0, 1.64f, 0}, cb::MeshShape::sphere, {1, 1, 1}, cb::Color::white()).mesh =
+        kHeads[(pick / 3 + pick) % kHeads.size()];
     return {&limb(w, "LeftLeg", root, {-0.11f, 0.86f, 0}, 0.86f, 0.17f, kTrousers),
             &limb(w, "RightLeg", root, {0.11f, 0.86f, 0}, 0.86f, 0.17f, kTrousers),
             &limb(w, "LeftArm", root, {-0.29f, 1.42f, 0}, 0.64f, 0.12f, clothes),

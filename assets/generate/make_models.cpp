@@ -287,6 +287,41 @@ ModelWriter fuel_canopy() {
     return m;
 }
 
+// A figure's body from the hips to the shoulders, its origin at the body's middle (1.14 m above
+// the feet): clothes in white, which the figure's material colours, with darker trim.
+ModelWriter torso(float shoulders, float waist, float depth, bool coat) {
+    ModelWriter m;
+    const Rgba cloth{1, 1, 1}, trim{0.55f, 0.55f, 0.58f}, skin{0.93f, 0.78f, 0.62f};
+    m.tapered_box(cloth, {0, 0.02f, 0}, {shoulders, 0.6f, depth}, (shoulders - waist) / 2, 0.02f);
+    m.box(skin, {0, 0.36f, 0}, {0.12f, 0.1f, 0.12f});              // the neck
+    m.box(trim, {0, 0.31f, 0.02f}, {0.22f, 0.04f, depth * 0.9f});  // collar
+    if (coat) {
+        m.tapered_box(cloth, {0, -0.38f, 0}, {waist + 0.14f, 0.3f, depth + 0.06f}, -0.04f, 0);  // the skirts
+        for (float y : {0.15f, 0.0f, -0.15f, -0.3f}) m.box(trim, {0, y, depth / 2 + 0.035f}, {0.04f, 0.04f, 0.01f});
+    } else {
+        m.box(trim, {0, -0.26f, 0}, {waist + 0.02f, 0.07f, depth + 0.02f});  // belt
+    }
+    return m;
+}
+
+// A head, its origin at its middle (1.64 m above the feet), with its hair.
+ModelWriter head(Rgba hair, int style) {
+    ModelWriter m;
+    const Rgba skin{0.93f, 0.78f, 0.62f}, eyes{0.12f, 0.12f, 0.14f};
+    m.ball(skin, {0, 0, 0}, {0.15f, 0.16f, 0.15f});
+    for (float x : {-0.05f, 0.05f}) m.box(eyes, {x, 0.02f, 0.145f}, {0.03f, 0.03f, 0.01f});
+    if (style == 0) {  // short
+        m.ball(hair, {0, 0.05f, -0.015f}, {0.158f, 0.13f, 0.158f});
+    } else if (style == 1) {  // long, down the back
+        m.ball(hair, {0, 0.05f, -0.02f}, {0.162f, 0.135f, 0.162f});
+        m.box(hair, {0, -0.08f, -0.1f}, {0.28f, 0.3f, 0.08f});
+    } else {  // a cap with its peak
+        m.ball(hair, {0, 0.07f, 0}, {0.16f, 0.11f, 0.16f});
+        m.box(hair, {0, 0.05f, 0.17f}, {0.22f, 0.025f, 0.1f});
+    }
+    return m;
+}
+
 struct Model {
     const char* name;
     std::function<ModelWriter()> make;
@@ -328,6 +363,21 @@ int main(int argc, char** argv) {
         {"lamp_post", lamp_post},
         {"fuel_pump", fuel_pump},
         {"fuel_canopy", fuel_canopy},
+        {"figure_body_slim", [] { return torso(0.42f, 0.34f, 0.24f, false); }},
+        {"figure_body_broad", [] { return torso(0.52f, 0.46f, 0.32f, false); }},
+        {"figure_body_coat", [] { return torso(0.44f, 0.38f, 0.27f, true); }},
+        {"figure_head_short",
+         [] {
+             return head({0.25f, 0.16f, 0.08f}, 0);
+         }},
+        {"figure_head_long",
+         [] {
+             return head({0.85f, 0.68f, 0.35f}, 1);
+         }},
+        {"figure_head_cap",
+         [] {
+             return head({0.2f, 0.3f, 0.6f}, 2);
+         }},
     };
     std::vector<MadeFile> files;
     files.reserve(models.size());

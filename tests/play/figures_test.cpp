@@ -10,6 +10,8 @@
 #include "mission/PassengerWalker.h"
 #include "platform/character.h"
 #include "platform/render.h"
+#include "runtime/content/asset_dir.h"
+#include "runtime/content/model_file.h"
 #include "runtime/render/render_fixture.h"
 #include "scenes/mission_figures.h"
 #include "support/harness.h"
@@ -124,11 +126,15 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PaceTest,
 struct FiguresOnScreen : Figures {
     cb::render::Window* window = nullptr;
     std::unique_ptr<cb::render::Screen> screen;
+    std::unique_ptr<cb::content::ModelLoader> models;
 
     void SetUp() override {
         window = cb::test::TestWindow::get();
         ASSERT_NE(window, nullptr) << "no GL window can be opened here: " << cb::test::TestWindow::error();
         screen = std::make_unique<cb::render::Screen>(*window, h.log());
+        // The figures' models of assets/, as the window loads them.
+        models = std::make_unique<cb::content::ModelLoader>(cb::content::find_assets_dir("") + "/models",
+                                                            screen->meshes(), &h.log());
         // From the figure's left, level with its middle, lit from the camera's side.
         cb::test::add_camera(w, "Eye", {-6, 0.9f, 0}, {0, 0.9f, 0});
         Object& sun = w.create("Sun");
@@ -138,6 +144,7 @@ struct FiguresOnScreen : Figures {
     }
     Pixels draw() {
         h.frames(1);
+        models->load_named(w);
         (void)screen->draw(w);
         return window->read_pixels();
     }
