@@ -11,12 +11,13 @@
 #include "app/sim.h"
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
+#include "runtime/net/url.h"
 
 namespace {
 
 // The options that start a game, the same for `sim` and `play`.
 struct GameArgs {
-    std::string data_dir, device = "desktop", network, remote_file, ad_inventory, log_level = "info";
+    std::string data_dir, device = "desktop", network, remote_file, ad_inventory, log_level = "info", analytics_url;
 };
 
 void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::string& remote_url,
@@ -29,6 +30,12 @@ void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::s
         ->check(CLI::IsMember({"android", "ios", "desktop"}));
     cmd.add_option("--network", args.network, network_help)->check(CLI::IsMember({"none", "carrier", "local"}));
     cmd.add_option("--ad-inventory", args.ad_inventory, "JSON file of the test ad networks' inventory");
+    cmd.add_option("--analytics-url", args.analytics_url,
+                   "send the analytics queue to this collector (default: nowhere)")
+        ->check([](const std::string& url) {
+            std::string problem;
+            return cb::runtime::parse_http_url(url, &problem) ? std::string() : problem;
+        });
     cmd.add_option("--log-level", args.log_level, "the least level of log line shown: info, warning or error")
         ->check(CLI::IsMember({"info", "warning", "error"}));
 }
@@ -41,6 +48,7 @@ void apply_game_options(const GameArgs& args, Options& o) {
     if (!args.network.empty()) o.network = *cb::runtime::parse_reachability(args.network);
     if (!args.remote_file.empty()) o.remote_settings = args.remote_file;
     if (!args.ad_inventory.empty()) o.ad_inventory = args.ad_inventory;
+    o.analytics_url = args.analytics_url;
     o.log_level = args.log_level == "error"     ? cb::LogLevel::error
                   : args.log_level == "warning" ? cb::LogLevel::warning
                                                 : cb::LogLevel::info;

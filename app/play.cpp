@@ -205,6 +205,7 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     eo.network = options.network.value_or(machine_reachability());
     eo.remote_settings_file = options.remote_settings;
     eo.remote_settings_url = options.remote_settings_url;
+    eo.analytics_url = options.analytics_url;
     eo.echo_log = true;
     eo.echo_level = options.log_level;
     // A screenshot run steps fixed frames of game; its downloads land at fixed moments too.

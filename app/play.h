@@ -37,6 +37,7 @@ struct PlayOptions {
     std::optional<std::uint64_t> seed;            // a fresh one from the system's entropy when not given
     std::optional<std::filesystem::path> remote_settings;
     std::string remote_settings_url;
+    std::string analytics_url;  // where the analytics queue is sent; empty: nowhere
     cb::DevicePlatform device = cb::DevicePlatform::desktop;
     std::optional<cb::Reachability> network;  // the machine's own reachability when not given
     std::optional<std::filesystem::path> ad_inventory;

@@ -113,6 +113,7 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     eo.network = options.network;
     eo.remote_settings_file = options.remote_settings;
     eo.remote_settings_url = options.remote_settings_url;
+    eo.analytics_url = options.analytics_url;
     eo.ad_inventory = options.ad_inventory;
     // Network answers land at a fixed moment of the simulated clock, so that a run does not
     // depend on how fast the machine or the server is.

@@ -19,6 +19,7 @@ struct SimOptions {
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> remote_settings;
     std::string remote_settings_url;
+    std::string analytics_url;  // where the analytics queue is sent; empty: nowhere
     cb::DevicePlatform device = cb::DevicePlatform::desktop;
     cb::Reachability network = cb::Reachability::local_network;
     std::optional<std::filesystem::path> ad_inventory;

@@ -29,6 +29,10 @@ as_owner=()
 if [ "$(id -u)" -eq 0 ]; then
   chown nobody:nogroup "$dir"
   as_owner=(setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env --)
+  if ! "${as_owner[@]}" test -w "$dir"; then
+    echo "pg-temp.sh: the user nobody cannot reach $dir (a folder above it is closed to others)" >&2
+    exit 1
+  fi
 fi
 run() { (cd "$dir" && "${as_owner[@]}" env LC_ALL=C "$@"); }
 

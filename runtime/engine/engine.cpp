@@ -14,6 +14,7 @@
 #include "runtime/host/user_places.h"
 #include "runtime/navigation/navigation_system.h"
 #include "runtime/net/remote_settings_service.h"
+#include "runtime/net/url.h"
 #include "runtime/net/web_service.h"
 #include "runtime/physics/physics_system.h"
 #include "runtime/store/sqlite_analytics.h"
@@ -55,15 +56,29 @@ void move_old_remote_cache(const std::filesystem::path& data_dir, const std::fil
 // frame's update, before any component runs.
 class ServicePump : public detail::System {
 public:
-    ServicePump(RemoteSettingsService& remote, WebService& web) : remote_(remote), web_(web) {}
+    ServicePump(RemoteSettingsService& remote, WebService& web, SqliteAnalytics& analytics, AnalyticsUploader* uploader,
+                const Device& device, Log& log)
+        : remote_(remote), web_(web), analytics_(analytics), uploader_(uploader), device_(device), log_(log) {}
     void end_of_frame(World&) override {
         remote_.poll();
         web_.poll();
+        if (uploader_ == nullptr) return;
+        uploader_->set_reachability(device_.reachability());
+        if (analytics_.queued_count() != queued_seen_) {
+            queued_seen_ = analytics_.queued_count();
+            uploader_->notify();
+        }
+        for (auto& [level, text] : uploader_->take_log_lines()) log_.write(level, text);
     }
 
 private:
     RemoteSettingsService& remote_;
     WebService& web_;
+    SqliteAnalytics& analytics_;
+    AnalyticsUploader* uploader_;
+    const Device& device_;
+    Log& log_;
+    std::int64_t queued_seen_ = 0;
 };
 
 // Whether `path` is a folder or could become one: not a file, not below one.
@@ -125,6 +140,15 @@ Engine::Engine(EngineOptions options)
         if (!analytics_) analytics_ = SqliteAnalytics::open_unqueued(options_.data_dir, analytics_clock, *log_);
     }
     move_old_remote_cache(options_.data_dir, options_.cache_dir, *log_);
+    if (!options_.analytics_url.empty() && !analytics_->keeps_events()) {
+        log_->warning("analytics upload: no queue can be kept in the data directory, so nothing is sent");
+    } else if (!options_.analytics_url.empty()) {
+        std::string problem;
+        auto endpoint = parse_http_url(options_.analytics_url, &problem);
+        if (!endpoint) throw std::invalid_argument("the analytics address is not usable: " + problem);
+        uploader_ = std::make_unique<AnalyticsUploader>(analytics_->file(), std::move(*endpoint), options_.uploader,
+                                                        device_->reachability());
+    }
     remote_ = std::make_unique<RemoteSettingsService>(
         *log_, options_.remote_settings_url.empty() ? std::filesystem::path{} : options_.cache_dir);
     if (start_settings) remote_->set_file_values(std::move(*start_settings));
@@ -140,7 +164,8 @@ Engine::Engine(EngineOptions options)
     WorldSettings ws = options_.world;
     ws.seed = options_.seed;
     world_ = std::make_unique<World>(services, ws);
-    internals(*world_).add_system(std::make_unique<ServicePump>(*remote_, *web_));
+    internals(*world_).add_system(
+        std::make_unique<ServicePump>(*remote_, *web_, *analytics_, uploader_.get(), *device_, *log_));
 
     // The runtime's systems, in the order their frame hooks run.
     install_physics(*world_);
@@ -154,6 +179,8 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     // The world's components may still use the services while they end.
     world_.reset();
+    // What the world queued as it ended goes too, within the uploader's final flush.
+    uploader_.reset();
 }
 
 void Engine::frame() { world_->step_frame(frame_us_); }

@@ -14,6 +14,7 @@
 #include "platform/core.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "runtime/net/analytics_uploader.h"
 #include "runtime/store/data_dir_lock.h"
 
 namespace cb::runtime {
@@ -35,7 +36,11 @@ struct EngineOptions {
     DevicePlatform platform = DevicePlatform::desktop;
     Reachability network = Reachability::local_network;
     std::optional<std::filesystem::path> remote_settings_file;
-    std::string remote_settings_url;                    // fetched in the background when set
+    std::string remote_settings_url;  // fetched in the background when set
+    // Where the analytics queue is sent (an http or https address); empty: nothing leaves the
+    // machine. Throws std::invalid_argument when it is no such address.
+    std::string analytics_url;
+    UploaderOptions uploader{};
     std::optional<std::filesystem::path> ad_inventory;  // the test ad networks' stock; default all ready
     bool echo_log = false;                              // print log lines to standard error
     LogLevel echo_level = LogLevel::info;               // the least level printed
@@ -70,6 +75,8 @@ public:
     [[nodiscard]] SqliteAnalytics& analytics() { return *analytics_; }
     [[nodiscard]] RemoteSettingsService& remote() { return *remote_; }
     [[nodiscard]] WebService& web() { return *web_; }
+    // The analytics uploader; null unless an analytics address is set.
+    [[nodiscard]] AnalyticsUploader* uploader() { return uploader_.get(); }
     [[nodiscard]] const EngineOptions& options() const { return options_; }
 
     // The length of one frame in microseconds (1e6 / frame rate, rounded).
@@ -89,6 +96,7 @@ private:
     std::optional<DataDirLock> lock_;  // held until every store is closed
     std::unique_ptr<SqlitePrefs> prefs_;
     std::unique_ptr<SqliteAnalytics> analytics_;
+    std::unique_ptr<AnalyticsUploader> uploader_;
     std::unique_ptr<RemoteSettingsService> remote_;
     std::unique_ptr<WebService> web_;
     std::unique_ptr<World> world_;

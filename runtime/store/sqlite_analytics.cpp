@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <system_error>
 
 #include "runtime/host/log_text.h"
@@ -26,7 +28,33 @@ constexpr const char* kSchema =
     " type TEXT NOT NULL CHECK (type IN ('int', 'double', 'bool', 'string')),"
     " value,"  // NULL only for a double that is not a number
     " PRIMARY KEY (event_id, name)"
+    ") WITHOUT ROWID;"
+    // What an uploader reports beside the events: the install id and the count of events the
+    // cap dropped unsent.
+    "CREATE TABLE IF NOT EXISTS queue_info ("
+    " key TEXT PRIMARY KEY,"
+    " value NOT NULL"
     ") WITHOUT ROWID";
+
+// A random version 4 UUID from the system's entropy (never the game's random numbers).
+std::string random_install_id() {
+    std::random_device entropy;
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const std::uint32_t word = entropy();
+        for (std::size_t j = 0; j < 4; ++j) bytes[i + j] = static_cast<unsigned char>(word >> (8 * j));
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 0x0f];
+    }
+    return out;
+}
 
 struct Shape {
     std::string_view table;
@@ -104,6 +132,41 @@ bool read_value(sqlite3_stmt* row, int type_column, int value_column, AnalyticsV
 
 }  // namespace
 
+std::string queue_info_text(sqlite3* db, const char* key) {
+    sqlite::Failure failure;
+    sqlite::Statement row = sqlite::prepare(db, "SELECT value FROM queue_info WHERE key = ?1", failure);
+    if (!row) return {};
+    sqlite::bind_text(row.get(), 1, key);
+    return sqlite3_step(row.get()) == SQLITE_ROW ? sqlite::column_text(row.get(), 0) : std::string{};
+}
+
+std::vector<AnalyticsEvent> read_queued_events(sqlite3* db, std::int64_t limit, sqlite::Failure& failure, bool& ok) {
+    std::vector<AnalyticsEvent> out;
+    // The oldest `limit` events, then their parameters.
+    sqlite::Statement rows = sqlite::prepare(db,
+                                             "SELECT e.id, e.time, e.name, p.name, p.type, p.value FROM"
+                                             " (SELECT id, time, name FROM events ORDER BY id LIMIT ?1) e"
+                                             " LEFT JOIN event_params p ON p.event_id = e.id ORDER BY e.id, p.name",
+                                             failure);
+    int rc = SQLITE_DONE;
+    if (rows) {
+        sqlite3_bind_int64(rows.get(), 1, limit);
+        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            sqlite3_stmt* row = rows.get();
+            const std::int64_t id = sqlite3_column_int64(row, 0);
+            if (out.empty() || out.back().id != id)
+                out.push_back({id, sqlite3_column_double(row, 1), sqlite::column_text(row, 2), {}});
+            if (sqlite3_column_type(row, 3) == SQLITE_NULL) continue;  // an event without parameters
+            AnalyticsValue value;
+            if (read_value(row, 4, 5, value)) out.back().params.emplace(sqlite::column_text(row, 3), std::move(value));
+        }
+        if (rc != SQLITE_DONE) failure = sqlite::last_failure(db, rc);
+    }
+    ok = rows && rc == SQLITE_DONE;
+    if (!ok) out.clear();
+    return out;
+}
+
 std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const fs::path& data_dir, Clock clock, Log& log) {
     return open(data_dir, std::move(clock), log, Options{});
 }
@@ -137,7 +200,21 @@ std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const fs::path& data_dir,
     if (queue->insert_param_)
         queue->drop_params_ = sqlite::prepare(raw, "DELETE FROM event_params WHERE event_id <= ?1", failure);
     if (queue->drop_params_) queue->drop_events_ = sqlite::prepare(raw, "DELETE FROM events WHERE id <= ?1", failure);
-    if (!queue->drop_events_) {
+    if (queue->drop_events_)
+        queue->count_dropped_ =
+            sqlite::prepare(raw, "UPDATE queue_info SET value = value + ?1 WHERE key = 'dropped'", failure);
+    // The install id is made once, with the file.
+    if (queue->count_dropped_) {
+        sqlite::Statement info = sqlite::prepare(
+            raw, "INSERT OR IGNORE INTO queue_info (key, value) VALUES ('install_id', ?1), ('dropped', 0)", failure);
+        const std::string id = random_install_id();
+        if (info) sqlite::bind_text(info.get(), 1, id);
+        if (!info || sqlite3_step(info.get()) != SQLITE_DONE) {
+            if (info) failure = sqlite::last_failure(raw, sqlite3_errcode(raw));
+            queue->count_dropped_.reset();
+        }
+    }
+    if (!queue->count_dropped_) {
         log.error("analytics queue " + file.string() + " could not be set up: " + failure.message);
         return nullptr;
     }
@@ -172,10 +249,15 @@ SqliteAnalytics::SqliteAnalytics(fs::path file, Clock clock, Log& log, sqlite::C
     : file_(std::move(file)), clock_(std::move(clock)), log_(log), db_(std::move(db)), max_events_(max_events) {}
 
 bool SqliteAnalytics::drop_through(std::int64_t last_id, sqlite::Failure& failure) {
-    for (sqlite3_stmt* stmt : {drop_params_.get(), drop_events_.get()}) {
-        sqlite3_bind_int64(stmt, 1, last_id);
+    std::int64_t dropped = 0;
+    for (sqlite3_stmt* stmt : {drop_params_.get(), drop_events_.get(), count_dropped_.get()}) {
+        if (stmt == count_dropped_.get())
+            sqlite3_bind_int64(stmt, 1, dropped);
+        else
+            sqlite3_bind_int64(stmt, 1, last_id);
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE) failure = sqlite::last_failure(db_.get(), rc);
+        if (stmt == drop_events_.get()) dropped = sqlite3_changes(db_.get());
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         if (rc != SQLITE_DONE) return false;
@@ -185,6 +267,7 @@ bool SqliteAnalytics::drop_through(std::int64_t last_id, sqlite::Failure& failur
 
 SqliteAnalytics::~SqliteAnalytics() {
     // Statements go before the connection they belong to.
+    count_dropped_.reset();
     drop_events_.reset();
     drop_params_.reset();
     insert_param_.reset();
@@ -245,36 +328,25 @@ bool SqliteAnalytics::queue(std::string_view name, const AnalyticsParams& params
                    failure.message);
         return false;
     }
+    ++queued_count_;
     if (listener_) listener_(event);
     return true;
 }
 
 std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
-    std::vector<AnalyticsEvent> out;
-    if (!db_) return out;
+    if (!db_) return {};
     sqlite::Failure failure;
-    sqlite::Statement rows = sqlite::prepare(db_.get(),
-                                             "SELECT e.id, e.time, e.name, p.name, p.type, p.value FROM events e"
-                                             " LEFT JOIN event_params p ON p.event_id = e.id ORDER BY e.id, p.name",
-                                             failure);
-    int rc = SQLITE_DONE;
-    if (rows) {
-        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            sqlite3_stmt* row = rows.get();
-            const std::int64_t id = sqlite3_column_int64(row, 0);
-            if (out.empty() || out.back().id != id)
-                out.push_back({id, sqlite3_column_double(row, 1), sqlite::column_text(row, 2), {}});
-            if (sqlite3_column_type(row, 3) == SQLITE_NULL) continue;  // an event without parameters
-            AnalyticsValue value;
-            if (read_value(row, 4, 5, value)) out.back().params.emplace(sqlite::column_text(row, 3), std::move(value));
-        }
-        if (rc != SQLITE_DONE) failure = sqlite::last_failure(db_.get(), rc);
-    }
-    if (!rows || rc != SQLITE_DONE) {
-        log_.error("analytics queue " + file_.string() + ": could not read the events: " + failure.message);
-        return {};
-    }
+    bool ok = false;
+    auto out = read_queued_events(db_.get(), std::numeric_limits<std::int64_t>::max(), failure, ok);
+    if (!ok) log_.error("analytics queue " + file_.string() + ": could not read the events: " + failure.message);
     return out;
+}
+
+std::string SqliteAnalytics::install_id() const { return db_ ? queue_info_text(db_.get(), "install_id") : ""; }
+
+std::int64_t SqliteAnalytics::dropped() const {
+    const std::string n = db_ ? queue_info_text(db_.get(), "dropped") : "";
+    return n.empty() ? 0 : std::stoll(n);
 }
 
 bool SqliteAnalytics::remove_through(std::int64_t last_id) {

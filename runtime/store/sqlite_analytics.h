@@ -34,6 +34,13 @@ struct AnalyticsEvent {
     friend bool operator==(const AnalyticsEvent&, const AnalyticsEvent&) = default;
 };
 
+// The oldest `limit` queued events of an open queue file, with their parameters; `ok` false
+// (and `failure` filled) when they cannot be read. For the queue and for an uploader's own
+// connection to the same file.
+std::vector<AnalyticsEvent> read_queued_events(sqlite3* db, std::int64_t limit, sqlite::Failure& failure, bool& ok);
+// A value of the queue file's queue_info table ("install_id", "dropped"); empty when missing.
+std::string queue_info_text(sqlite3* db, const char* key);
+
 class SqliteAnalytics : public Analytics {
 public:
     using Clock = std::function<double()>;
@@ -62,12 +69,20 @@ public:
 
     // The queued events, oldest first. Empty (with one error line) if the file cannot be read.
     [[nodiscard]] std::vector<AnalyticsEvent> events() const;
+    // The copy's install id: random, made with the file and kept in it (a UUID).
+    [[nodiscard]] std::string install_id() const;
+    // How many events the cap has dropped unsent since the file was made.
+    [[nodiscard]] std::int64_t dropped() const;
     // Removes the events up to and including `last_id` (what an uploader has sent).
     bool remove_through(std::int64_t last_id);
+    // How many events this queue has queued since it was opened (an uploader's cue).
+    [[nodiscard]] std::int64_t queued_count() const { return queued_count_; }
     // Called for each event once it is queued.
     void set_event_listener(EventListener listener) { listener_ = std::move(listener); }
 
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+    // Whether events are kept in the file (not so for a queue opened unqueued).
+    [[nodiscard]] bool keeps_events() const { return db_ != nullptr; }
 
     ~SqliteAnalytics() override;
     SqliteAnalytics(const SqliteAnalytics&) = delete;
@@ -88,8 +103,10 @@ private:
     sqlite::Statement insert_param_;
     sqlite::Statement drop_params_;
     sqlite::Statement drop_events_;
+    sqlite::Statement count_dropped_;
     std::int64_t max_events_;
     std::int64_t unqueued_ = 0;  // events heard without a queue, for their ids
+    std::int64_t queued_count_ = 0;
     EventListener listener_;
 };
 
