@@ -160,8 +160,9 @@ TEST(Upload, AMissionPlayedWithUploadOnLandsAsRows) {
     EXPECT_EQ(queued(dir / "data"), 0u);  // sent and acknowledged before the run ended
 }
 
-// A full queue (its cap) takes the uploader some twenty batches, so a kill falls among them.
-constexpr int kEvents = 10'000;
+// Near the queue's cap (10,000, with room for the events the runs queue themselves, which would
+// otherwise push the oldest out): the uploader takes some twenty batches, so kills fall among them.
+constexpr int kEvents = 9'000;
 
 // Runs the game on the data directory until its queue is empty (each run sends what it can
 // before it ends); how many runs that took, at most `runs`.
