@@ -42,17 +42,28 @@ TEST(SettingsFile, WhatIsWrongInItIsOneWarningAndItsDefaultAndTheFileIsLeftAlone
         WindowSettings want;
         std::vector<const char*> named;  // in the one warning
     };
-    const Case cases[] = {
-        {"{\"width\": 1600, \"height\": 900,", {}, {"not JSON"}},
-        {"[1600, 900]", {}, {"not a JSON object"}},
-        {"", {}, {"not JSON"}},
+    // Each case's settings are made by a function: g++ 12 at -O3 takes the string inside an
+    // aggregate initialised in place in an array for uninitialised.
+    const auto window = [](auto adjust) {
+        WindowSettings s;
+        adjust(s);
+        return s;
+    };
+    const auto defaults = [](WindowSettings&) {};
+    const std::vector<Case> cases = {
+        {"{\"width\": 1600, \"height\": 900,", window(defaults), {"not JSON"}},
+        {"[1600, 900]", window(defaults), {"not a JSON object"}},
+        {"", window(defaults), {"not JSON"}},
         {R"({"width": "wide", "height": 900, "fullscreen": 1, "vsync": false, "audio_device": 7})",
-         {.height = 900, .vsync = false},
+         window([](WindowSettings& s) {
+             s.height = 900;
+             s.vsync = false;
+         }),
          {"\"width\" is string", "\"fullscreen\" is number", "\"audio_device\" is number"}},
         {R"({"width": 10, "height": 99999, "fullscreen": true})",
-         {.fullscreen = true},
+         window([](WindowSettings& s) { s.fullscreen = true; }),
          {"\"width\" is 10", "\"height\" is 99999"}},
-        {R"({"width": 1.5e3, "vsync": null})", {}, {"\"width\" is number", "\"vsync\" is null"}},
+        {R"({"width": 1.5e3, "vsync": null})", window(defaults), {"\"width\" is number", "\"vsync\" is null"}},
     };
     for (const Case& c : cases) {
         TempDir dir;
