@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
     sim_cmd->add_option("--scene", sim.scene, "the first scene");
     sim_cmd->add_option("--script", script, "the script to run");
     sim_cmd->add_flag("--summary", sim.summary, "end with one line for people: how the missions ended");
+    int runs = 0;
+    std::uint64_t seed_from = 1;
+    auto* runs_opt = sim_cmd->add_option("--runs", runs, "a sweep: run the script N times, one mission line each")
+                         ->check(CLI::Range(1, 1000000));
+    sim_cmd->add_option("--seed-from", seed_from, "the sweep's first seed (default: 1)")->needs(runs_opt);
 
     citybus::app::PlayOptions play;
     GameArgs play_args;
@@ -128,6 +133,7 @@ int main(int argc, char** argv) {
     if (*sim_cmd) {
         apply_game_options(sim_args, sim);
         if (!script.empty()) sim.script = script;
+        if (runs > 0) return citybus::app::run_sweep(sim, runs, seed_from, std::cout);
         return citybus::app::run_sim(sim, std::cout);
     }
     if (*play_cmd) {

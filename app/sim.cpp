@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/mission_lines.h"
 #include "app/run_summary.h"
 #include "app/script.h"
 #include "app/sim_commands.h"
@@ -143,6 +144,8 @@ int run_sim(const SimOptions& options, std::ostream& out) {
         output.line("prefs", {{"key", std::string(key)}, {"value", pref_value(v)}});
     });
     RunSummary summary;
+    MissionLines missions(options.seed);
+    missions.install(world);
     engine.analytics().set_event_listener([&](const cb::runtime::AnalyticsEvent& e) {
         summary.on_event(world, e.name);
         json fields{{"name", e.name}};
@@ -152,6 +155,7 @@ int run_sim(const SimOptions& options, std::ostream& out) {
             fields["params"] = params;
         }
         output.line("analytics", fields);
+        if (auto mission = missions.on_event(world, e.name, e.params)) output.line("mission", std::move(*mission));
     });
     engine.web().set_open_listener([&](std::string_view url) { output.line("link", {{"url", std::string(url)}}); });
     if (auto* ads = cb::runtime::find_test_ad_networks(world))
@@ -162,7 +166,10 @@ int run_sim(const SimOptions& options, std::ostream& out) {
             if (e.shown) fields["shown"] = *e.shown;
             output.line("ad", fields);
         });
-    world.on_scene_loaded([&](const std::string& name) { output.line("scene", {{"name", name}}); });
+    world.on_scene_loaded([&](const std::string& name) {
+        missions.on_scene(name);
+        output.line("scene", {{"name", name}});
+    });
 
     citybus::scenes::register_all(world);
     if (!world.has_scene(options.scene)) {

@@ -29,6 +29,14 @@ struct SimOptions {
     bool summary = false;  // after the JSON Lines, one line for people on how the missions ended
 };
 
+// A sweep in one process: the script run `runs` times with the seeds `seed_from`, `seed_from` + 1,
+// ..., each run on a fresh data directory (under `options.data_dir`, only the cache kept between
+// runs) exactly as a separate `citybus sim --seed N` on an empty data directory would play it.
+// Prints only the `mission` lines, plus one with "outcome": "unfinished" (and the run's exit
+// status) for a run in which no mission ended. Returns 2 for a script that cannot be read,
+// else 0.
+int run_sweep(const SimOptions& options, int runs, std::uint64_t seed_from, std::ostream& out);
+
 // Seconds of simulated time from a download's request to its completion.
 inline constexpr double kNetworkAnswerSeconds = 0.5;
 
