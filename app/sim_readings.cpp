@@ -26,6 +26,7 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "promo/CrossPromo.h"
+#include "scenes/bus_lamps.h"
 #include "world/AgentPath.h"
 #include "world/RayCastControllerScript.h"
 
@@ -128,6 +129,12 @@ const std::map<std::string_view, Describer>& describers() {
             f("Instantiated_Passenger", c.Instantiated_Passenger);
         }),
         describer<PlayerController>([](const PlayerController& c, Fields& f) { f("isCollision", c.isCollision); }),
+        describer<citybus::scenes::turn_signals>([](const citybus::scenes::turn_signals& c, Fields& f) {
+            using Side = citybus::scenes::turn_signals::Side;
+            const Side side = c.signalling();
+            f("signalling", std::string(side == Side::left ? "left" : side == Side::right ? "right" : "none"));
+            f("lit", c.lit(Side::left) || c.lit(Side::right));
+        }),
         describer<NitroControler>([](const NitroControler& c, Fields& f) {
             f("is_Accelarator", c.is_Accelarator);
             f("playerCar", c.playerCar);

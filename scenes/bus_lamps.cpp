@@ -90,14 +90,11 @@ const cb::OperationTable& turn_signals::operations() const {
     return table;
 }
 
-turn_signals* indicator_buttons::driven() {
-    // The driven bus is the one active; look again only when the one found is parked.
-    turn_signals* s = bus_.get();
-    if (!s || !s->active_and_enabled()) {
-        s = world().find_component<turn_signals>();
-        bus_ = s;
-    }
-    return s;
+turn_signals* indicator_buttons::driven() const {
+    // The driven bus is the active object tagged "Player" (the tag index finds it cheaply).
+    cb::Object* bus = world().find_with_tag("Player");
+    turn_signals* s = bus ? bus->get<turn_signals>() : nullptr;
+    return s && s->active_and_enabled() ? s : nullptr;
 }
 
 void indicator_buttons::Left() {

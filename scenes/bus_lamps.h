@@ -55,8 +55,8 @@ private:
     void show();
 };
 
-// The HUD's indicator buttons: "Left" and "Right" switch the driven bus's indicators (the active
-// turn_signals of the scene), and each button's face lights amber while its side blinks.
+// The HUD's indicator buttons: "Left" and "Right" switch the driven bus's indicators (those of
+// the active object tagged "Player"), and each button's face lights amber while its side blinks.
 class indicator_buttons : public cb::Component {
     CB_COMPONENT(indicator_buttons)
 public:
@@ -74,8 +74,7 @@ protected:
     void on_frame() override;
 
 private:
-    [[nodiscard]] turn_signals* driven();
-    cb::Ref<turn_signals> bus_;
+    [[nodiscard]] turn_signals* driven() const;
 };
 
 // The indicators and reverse lamps of a drivable bus: amber lamps at its four corners, white

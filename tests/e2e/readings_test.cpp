@@ -67,7 +67,7 @@ TEST(Readings, InspectShowsAnObjectWithItsComponentsFields) {
     const auto objects = r.of_type("object");
     ASSERT_EQ(objects.size(), 3u) << r.dump();
 
-    const json mission = objects[0];
+    const json& mission = objects[0];
     EXPECT_EQ(mission["name"], "GamePlayController");
     EXPECT_EQ(mission["active"], true);
     const json controller = mission["components"]["GamePlayController"];
@@ -78,7 +78,7 @@ TEST(Readings, InspectShowsAnObjectWithItsComponentsFields) {
     EXPECT_NE(controller["Random_PickValue"], controller["Random_DropValue"]);
     EXPECT_EQ(controller["Buses"][0], "Bus0");
 
-    const json station = objects[1];
+    const json& station = objects[1];
     EXPECT_EQ(station["position"].size(), 3u);
     EXPECT_EQ(station["rotation"].size(), 3u);
     EXPECT_EQ(station["components"]["BoxCollider"]["trigger"], true);
@@ -102,6 +102,26 @@ TEST(Readings, AMenuStateLineHasNoBus) {
     const SimResult r = sim.run("wait 1\n", {"--scene", "MainMenu"});
     ASSERT_EQ(r.exit_code, 0) << r.dump();
     EXPECT_FALSE(r.final_state().contains("bus"));
+}
+
+TEST(Readings, TheIndicatorButtonsPressedByTheScriptBlinkTheDrivenBussIndicators) {
+    Sim sim;
+    const SimResult r = sim.run(
+        "frames 2\ninspect Bus0\n"
+        "click IndicatorLeftBtn\nframes 1\ninspect Bus0\n"
+        "click IndicatorRightBtn\nframes 1\ninspect Bus0\n"
+        "click IndicatorRightBtn\nframes 1\ninspect Bus0\n",
+        kMission);
+    ASSERT_EQ(r.exit_code, 0) << r.dump();
+    const auto objects = r.of_type("object");
+    ASSERT_EQ(objects.size(), 4u);
+    const std::vector<std::pair<std::string, bool>> expected{
+        {"none", false}, {"left", true}, {"right", true}, {"none", false}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const json& signals = objects[i]["components"]["turn_signals"];
+        EXPECT_EQ(signals["signalling"], expected[i].first) << i;
+        EXPECT_EQ(signals["lit"], expected[i].second) << i;
+    }
 }
 
 }  // namespace
