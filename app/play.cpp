@@ -20,6 +20,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "app/pad_bindings.h"
 #include "app/play_log.h"
 #include "app/screenshots.h"
 #include "app/settings_file.h"
@@ -34,6 +35,7 @@
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
 #include "runtime/host/user_places.h"
+#include "runtime/render/gamepads.h"
 #include "runtime/render/screen.h"
 #include "runtime/render/window.h"
 #include "scenes/scenes.h"
@@ -269,6 +271,7 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
         memory.emplace(settings, width, height, fullscreen);
     }
     cb::render::Screen screen(*window, engine->log());
+    cb::render::Gamepads pads(game_pad_bindings(), engine->log());
     screen.set_quality(*quality);
     // The content files beside the installed executable, else in the source tree it was built from.
     char* base = SDL_GetBasePath();
@@ -315,7 +318,7 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     while (running) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (!screen.handle(world, event)) running = false;
+            if (!pads.handle(world, screen.canvas(), event) && !screen.handle(world, event)) running = false;
         if (!running) break;
         screen.update_input(world, static_cast<double>(frame_us) / 1e6);
         while (next_click < clicks.size() &&

@@ -34,6 +34,15 @@ enum class Key {
 std::optional<Key> key_from_name(std::string_view name);
 std::string_view key_name(Key key);
 
+// A game controller's analog driving controls, every connected one together, with the dead
+// zones taken out: the stick's steering and the triggers' throttle and brake.
+struct PadAxes {
+    float steer = 0;     // -1 (full left) .. 1 (full right)
+    float throttle = 0;  // 0..1
+    float brake = 0;     // 0..1
+    friend bool operator==(const PadAxes&, const PadAxes&) = default;
+};
+
 class Input {
 public:
     virtual ~Input() = default;
@@ -55,6 +64,8 @@ public:
     [[nodiscard]] virtual bool pointer_held() const = 0;
     // Device tilt as an acceleration direction (x: left/right, y: forward/back), -1 to 1.
     [[nodiscard]] virtual Vec3 acceleration() const = 0;
+    // The game controllers' sticks and triggers (their buttons press keys and on-screen controls).
+    [[nodiscard]] virtual PadAxes pad_axes() const = 0;
 };
 
 struct PointerEvent {

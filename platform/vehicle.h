@@ -255,8 +255,9 @@ private:
 // found by a scene search) from the controls under the panel of its mode: the DriveButtons by
 // role (throttle, brake, left, right, handbrake) in every mode, plus the steering of the mode:
 // tilt (Input::acceleration().x * tiltSensitivity), the SteeringWheel, or the Joystick (x steers,
-// +y drives, -y brakes). Keys: up/w throttle, down/s brake (reverse once stopped), left/a and
-// right/d steer, space handbrake. While the panel of the mode is hidden (the boarding view hides
+// +y drives, -y brakes). A game controller's stick steers with them and its triggers are the
+// pedals in every mode (Input::pad_axes()). Keys: up/w throttle, down/s brake (reverse once
+// stopped), left/a and right/d steer, space handbrake. While the panel of the mode is hidden (the boarding view hides
 // the controls' root) no source drives: the input is cleared. A bus whose external_input is set
 // is left alone; when this component is disabled the bus's input is cleared. The first live one registers as instance.
 class MobileControls : public Component {

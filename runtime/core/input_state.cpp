@@ -24,6 +24,7 @@ std::string_view key_name(Key key) { return kKeyNames[static_cast<std::size_t>(k
 namespace cb::detail {
 
 void InputState::sample() {
+    pad_ = raw_pad_;
     for (std::size_t i = 0; i < kCount; ++i) {
         const bool now = raw_[i];
         down_[i] = now && !held_[i];

@@ -24,6 +24,7 @@ public:
     [[nodiscard]] bool pointer_held() const override { return pointer_held_; }
     [[nodiscard]] Vec2 interface_size() const override { return interface_size_; }
     [[nodiscard]] Vec3 acceleration() const override { return acceleration_; }
+    [[nodiscard]] PadAxes pad_axes() const override { return pad_; }
 
     // Raw state from the outside; takes effect at the next frame's sampling.
     void press(Key key) { raw_[index(key)] = true; }
@@ -44,6 +45,8 @@ public:
         pointer_held_ = std::any_of(pointers_.begin(), pointers_.end(), [](const auto& p) { return p.second.held; });
     }
     void set_acceleration(Vec3 a) { acceleration_ = a; }
+    // The controllers' sticks and triggers; like the keys, read from the next frame's sampling.
+    void set_pad_axes(PadAxes axes) { raw_pad_ = axes; }
     void set_interface_size(Vec2 size) { interface_size_ = size; }
 
     // Called by the frame: computes the edges for this frame.
@@ -65,6 +68,8 @@ private:
     std::map<std::int64_t, Pointer> pointers_;
     bool pointer_held_ = false;
     Vec3 acceleration_{};
+    PadAxes raw_pad_{};
+    PadAxes pad_{};
     Vec2 interface_size_{1280, 720};
 };
 

@@ -17,6 +17,12 @@ Button* find_button(const World& world, std::string_view name) {
     return nullptr;
 }
 
+Object* find_active(const World& world, std::string_view name) {
+    for (Object* o : world.objects())
+        if (o->name() == name && o->active_in_hierarchy() && !o->destroying()) return o;
+    return nullptr;
+}
+
 }  // namespace
 
 void Touchscreen::pointer_move(World& world, const Canvas& canvas, Vec2 window_point) {
@@ -51,5 +57,22 @@ PressResult Touchscreen::press_button(World& world, const Canvas& canvas, std::s
     if (router_.release(world, canvas, at) == target) return {true, ""};
     return {false, "the press on the button " + in_quotes(name) + " did not click it"};
 }
+
+PressResult Touchscreen::hold(World& world, const Canvas& canvas, std::string_view name) {
+    Object* target = find_active(world, name);
+    if (!target) return {false, "no active object named " + in_quotes(name)};
+    const Vec2 at = canvas.rect_of(*target).center();
+    if (const std::string ad = ad_at(world, canvas, at); !ad.empty())
+        return {false, in_quotes(name) + " is covered by " + ad};
+    Object* hit = hit_test(world, canvas, at);
+    if (!hit) return {false, in_quotes(name) + " takes no press where it is drawn"};
+    if (pointer_receiver(*hit) != pointer_receiver(*target))
+        return {false, in_quotes(name) + " is covered by " + in_quotes(hit->name())};
+    held_at_ = at;
+    router_.press(world, canvas, at);
+    return {true, ""};
+}
+
+void Touchscreen::let_go(World& world, const Canvas& canvas) { router_.release(world, canvas, held_at_); }
 
 }  // namespace cb::render

@@ -36,12 +36,20 @@ public:
     // nothing is pressed and the error names what covers the button.
     PressResult press_button(World& world, const Canvas& canvas, std::string_view name);
 
+    // Puts the pointer down on the centre of where the active object named `name` is drawn, as a
+    // finger held there would (a game controller's button holding the nitro), when that object
+    // takes the press there; else nothing is pressed and the error says why. let_go() lifts it
+    // where it went down, which clicks a button held so.
+    PressResult hold(World& world, const Canvas& canvas, std::string_view name);
+    void let_go(World& world, const Canvas& canvas);
+
     // The object the pointer holds down (its receiver), or null.
     [[nodiscard]] Object* pressed() const { return router_.pressed(); }
     [[nodiscard]] std::int64_t pointer() const { return router_.pointer(); }
 
 private:
     PointerRouter router_;
+    Vec2 held_at_{};
 };
 
 }  // namespace cb::render

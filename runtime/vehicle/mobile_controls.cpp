@@ -198,6 +198,11 @@ DriveInput MobileControls::read_controls() const {
                 break;
         }
     }
+    // A controller's stick steers as the on-screen stick does; its triggers are pedals.
+    const PadAxes pad = world().input().pad_axes();
+    steer += pad.steer;
+    in.throttle = std::max(in.throttle, std::clamp(pad.throttle, 0.0f, 1.0f));
+    in.brake = std::max(in.brake, std::clamp(pad.brake, 0.0f, 1.0f));
     steer *= std::max(steerSensitivity, 0.0f);
     const Input& keys = world().input();
     if (keys.key_held(Key::up) || keys.key_held(Key::w)) in.throttle = 1;
