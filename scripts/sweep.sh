@@ -16,12 +16,15 @@
 #     --name NAME       the sweep's name in the database (default: the time it started)
 #     --out DIR         where the lines, plots and report go (default: sweep-out)
 #     --citybus PATH    the simulator (default: build-release/app/citybus, else build/app/citybus)
+#     --load DIR        play nothing: load DIR/*.jsonl (a Slurm job array's lines, scripts/sweep.slurm)
+#                       and make the report
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 seeds=20 seed_from=1 scene=Scene_01 chunk=10 jobs="" database="" out=sweep-out citybus=""
 name=$(date -u +%Y%m%dT%H%M%SZ)
 logins=()
+load=""
 scripts=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -35,11 +38,12 @@ while [ $# -gt 0 ]; do
     --name) name=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --citybus) citybus=$2; shift 2 ;;
+    --load) load=$2; shift 2 ;;
     -*) echo "sweep.sh: no option $1" >&2; exit 2 ;;
     *) scripts+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"); shift ;;
   esac
 done
-[ ${#scripts[@]} -gt 0 ] || { echo "usage: sweep.sh [options] SCRIPT..." >&2; exit 2; }
+[ ${#scripts[@]} -gt 0 ] || [ -n "$load" ] || { echo "usage: sweep.sh [options] SCRIPT..." >&2; exit 2; }
 for n in "$seeds" "$seed_from" "$chunk"; do
   case $n in '' | *[!0-9]*) echo "sweep.sh: --seeds, --seed-from and --chunk take whole numbers" >&2; exit 2 ;; esac
 done
@@ -67,7 +71,12 @@ parallel_args=(--colsep '\t' --halt never --joblog "$out/joblog.txt")
 [ -n "$jobs" ] && parallel_args+=(--jobs "$jobs")
 if [ ${#logins[@]} -gt 0 ]; then parallel_args+=("${logins[@]}" --basefile "$here/sweep-job.sh"); fi
 start=$(date +%s.%N)
-parallel "${parallel_args[@]}" "$here/sweep-job.sh" "$citybus" {1} "$scene" {2} {3} <"$jobfile" >"$out/missions.jsonl"
+if [ -n "$load" ]; then
+  cat "$load"/*.jsonl >"$out/missions.jsonl"
+  find "$load" -maxdepth 1 -name '*.jsonl' | sed 's/^/loaded\t/' >"$jobfile"
+else
+  parallel "${parallel_args[@]}" "$here/sweep-job.sh" "$citybus" {1} "$scene" {2} {3} <"$jobfile" >"$out/missions.jsonl"
+fi
 wall=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 missions=$(grep -c . "$out/missions.jsonl" || true)
 echo "sweep.sh: $missions missions in $wall s ($(wc -l <"$jobfile") jobs)"
