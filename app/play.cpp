@@ -197,6 +197,12 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
         return 2;
     }
 
+    // The settings file is read before the engine starts (it may name the analytics address);
+    // what is wrong in it is logged once the log exists.
+    std::vector<std::string> settings_warnings;
+    SettingsFile settings =
+        SettingsFile::load(places.config, [&](const std::string& text) { settings_warnings.push_back(text); });
+
     cb::runtime::EngineOptions eo;
     eo.data_dir = places.data;
     eo.cache_dir = places.cache;
@@ -207,7 +213,7 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     eo.network = options.network.value_or(machine_reachability());
     eo.remote_settings_file = options.remote_settings;
     eo.remote_settings_url = options.remote_settings_url;
-    eo.analytics_url = options.analytics_url;
+    eo.analytics_url = options.analytics_url.empty() ? settings.analytics_url() : options.analytics_url;
     eo.echo_log = true;
     eo.echo_level = options.log_level;
     // A screenshot run steps fixed frames of game; its downloads land at fixed moments too.
@@ -231,8 +237,8 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     for (const cb::runtime::LogLine& line : log.lines()) run_log.line(log_file_line(line.level, line.text));
     log.add_listener(
         [&run_log](cb::LogLevel level, std::string_view text) { run_log.line(log_file_line(level, text)); });
+    for (const std::string& text : settings_warnings) log.warning(text);
     const SettingsFile::Warn warn = [&log](const std::string& text) { log.warning(text); };
-    SettingsFile settings = SettingsFile::load(places.config, warn);
     WindowSettings asked = settings.window();
     asked.width = options.width.value_or(asked.width);
     asked.height = options.height.value_or(asked.height);

@@ -1,5 +1,7 @@
 #include "app/settings_file.h"
 
+#include "runtime/net/url.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -93,6 +95,11 @@ SettingsFile SettingsFile::load(const std::filesystem::path& dir, const Warn& wa
     }
     std::vector<std::string> problems;
     file.window_ = read_window_settings(doc, problems);
+    file.analytics_url_ = read_key(doc, "analytics_url", std::string(), problems);
+    if (std::string why; !file.analytics_url_.empty() && !cb::runtime::parse_http_url(file.analytics_url_, &why)) {
+        problems.push_back("\"analytics_url\" is not an http or https address (" + why + "), so nothing is sent");
+        file.analytics_url_.clear();
+    }
     file.document_ = std::move(doc);
     if (!problems.empty()) warn(shown + ": " + joined(problems) + "; the defaults are used for those");
     return file;

@@ -2,7 +2,11 @@
 // ($XDG_CONFIG_HOME/citybus, runtime/host/user_places.h): one JSON object whose keys are the
 // settings, remembered across runs of `play`:
 //
-//   {"width": 1280, "height": 720, "fullscreen": false, "vsync": true, "audio_device": ""}
+//   {"width": 1280, "height": 720, "fullscreen": false, "vsync": true, "audio_device": "",
+//    "analytics_url": ""}
+//
+// "analytics_url" is where the analytics queue is sent (an http or https address; `play
+// --analytics-url` wins over it); empty or missing: nowhere. Only the user writes it.
 //
 // A missing file, or a missing key, is the default. A file that cannot be read or is no JSON
 // object, or values of the wrong type or out of range, are one warning naming what is wrong; what
@@ -39,6 +43,8 @@ public:
     static SettingsFile load(const std::filesystem::path& dir, const Warn& warn);
 
     [[nodiscard]] const WindowSettings& window() const { return window_; }
+    // The analytics collector's address; empty when none is set or it is no http(s) address.
+    [[nodiscard]] const std::string& analytics_url() const { return analytics_url_; }
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
     // Keeps `settings`, writing the file when they differ from what it holds. False, with
@@ -51,6 +57,7 @@ private:
     std::filesystem::path path_;
     nlohmann::json document_ = nlohmann::json::object();  // as read, keys of other parts included
     WindowSettings window_;
+    std::string analytics_url_;
     bool malformed_ = false;  // the file on disk is not a JSON object
 };
 

@@ -79,6 +79,32 @@ TEST(SettingsFile, WhatIsWrongInItIsOneWarningAndItsDefaultAndTheFileIsLeftAlone
     }
 }
 
+TEST(SettingsFile, NamesTheAnalyticsAddressOnlyWhenItIsOne) {
+    const struct {
+        const char* text;
+        const char* url;
+        const char* warned;  // null: no warning
+    } cases[] = {
+        {R"({"analytics_url": "https://collect.example/events"})", "https://collect.example/events", nullptr},
+        {R"({"width": 1600})", "", nullptr},
+        {R"({"analytics_url": "file:///etc/passwd"})", "", "not an http or https address"},
+        {R"({"analytics_url": 42})", "", "\"analytics_url\" is number"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        cb::test::write_file(dir / SettingsFile::kFileName, c.text);
+        Warnings warnings;
+        const SettingsFile file = SettingsFile::load(dir.path(), warnings.hear());
+        EXPECT_EQ(file.analytics_url(), c.url) << c.text;
+        if (c.warned == nullptr) {
+            EXPECT_TRUE(warnings.lines.empty()) << c.text;
+        } else {
+            ASSERT_EQ(warnings.lines.size(), 1u) << c.text;
+            EXPECT_NE(warnings.lines[0].find(c.warned), std::string::npos) << warnings.lines[0];
+        }
+    }
+}
+
 TEST(SettingsFile, AChangeIsWrittenAndReadBackKeepingTheKeysItDoesNotKnow) {
     TempDir dir;
     const auto path = dir / SettingsFile::kFileName;
