@@ -52,6 +52,30 @@ public:
     float range = 10;
 };
 
+// A stream of small soft sprites for effects (a nitro flame, exhaust, dust, a flash of coins): born
+// at the object's position, `rate` a second while it is active and enabled, plus `burst` at once
+// each time it becomes so; each leaves along the object's forward axis at `speed` metres a second,
+// turned at random within `spread` (0 none, 1 up to a right angle), rises at `rise` (metres a
+// second squared; negative falls), grows from `start_size` to `end_size` metres and goes from
+// `start_color` to `end_color` over `lifetime` seconds of game time. `glow` adds its light to what
+// is behind it (flames, flashes) instead of covering it (smoke, dust). Drawn only, never read
+// back: the game's state depends on nothing of them.
+class ParticleEmitter : public Component {
+    CB_COMPONENT(ParticleEmitter)
+public:
+    float rate = 20;
+    int burst = 0;
+    float lifetime = 1;
+    float speed = 1;
+    float spread = 0.2f;
+    float rise = 0;
+    float start_size = 0.2f;
+    float end_size = 0.5f;
+    Color start_color = Color::white();
+    Color end_color{1, 1, 1, 0};
+    bool glow = false;
+};
+
 class Camera : public Component {
     CB_COMPONENT(Camera)
 public:

@@ -14,6 +14,7 @@
 #include "platform/render.h"
 #include "platform/vehicle.h"
 #include "scenes/bus_door.h"
+#include "scenes/bus_effects.h"
 #include "scenes/bus_lamps.h"
 #include "scenes/bus_wheels.h"
 #include "scenes/driving.h"
@@ -146,9 +147,9 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     hands.rightHandIKPostion = &right_grip;
     hands.leftHandIKPostion = &left_grip;
 
-    // The nitro exhaust flame, found by its name when the nitro button starts.
-    part(w, "NosPartical", bus, {0.7f, 0.5f, -kBusSize.z * 0.5f - 0.4f}, {0.5f, 0.5f, 0.9f}, {1.0f, 0.5f, 0.1f, 1},
-         cb::MeshShape::sphere);
+    // The exhaust, the nitro flame (found by its name when the nitro button starts) and the dust.
+    const float back = -kBusSize.z * 0.5f;
+    add_bus_effects(w, bus, vehicle, {0.7f, 0.45f, back - 0.1f}, {0.7f, 0.5f, back - 0.3f}, {0, 0.3f, back + 1.5f});
 
     bus.add<stored_driving_settings>().vehicle = &vehicle;
     add_engine_sound(w, bus, vehicle);

@@ -19,6 +19,8 @@
 #include "runtime/render/gl.h"
 #include "runtime/render/mesh_library.h"
 #include "runtime/render/meshes.h"
+#include "runtime/render/particle_pass.h"
+#include "runtime/render/particles.h"
 #include "runtime/render/scene_shaders.h"
 #include "runtime/render/shadow_map.h"
 #include "runtime/render/textures.h"
@@ -370,6 +372,8 @@ struct ScenePass::Gpu {
     GLuint shadow_program = 0;
     GLint shadow_model = -1, shadow_view_proj = -1;
     std::unique_ptr<ShadowMap> shadow_map;  // made when a sun first casts shadows
+    ParticleSystem particles;
+    ParticlePass particle_pass;
     GLint sky_inverse = -1, sky_horizon = -1, sky_zenith = -1, sky_sun = -1, sky_glow = -1;
     long draws = 0;
 
@@ -750,6 +754,13 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     for (const Part& p : blended) draw_part(p);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+
+    // Particles last, in the main view only (not on a map).
+    if (full_look) {
+        g.particles.update(world);
+        g.particle_pass.draw(g.particles, view_proj, eye_position, glm::vec3(eye[0]), glm::vec3(eye[1]));
+        stats.particles = static_cast<int>(g.particles.live());
+    }
 
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);

@@ -45,6 +45,7 @@ struct SceneStats {
     int lines = 0;
     int lights = 0;
     int shadow_casters = 0;  // parts drawn into the sun's shadow map
+    int particles = 0;
 };
 
 class ScenePass {
