@@ -131,8 +131,8 @@ void ModelWriter::cone_y(Rgba colour, Vec base, float radius, float height, int 
     }
 }
 
-void ModelWriter::ball(Rgba colour, Vec c, Vec r) {
-    // An octahedron, each face split into four twice, its corners pushed onto the ball.
+void ModelWriter::ball(Rgba colour, Vec c, Vec r, int splits) {
+    // An octahedron, each face split into four `splits` times, its corners pushed onto the ball.
     struct Tri {
         Vec a, b, cc;
     };
@@ -141,7 +141,7 @@ void ModelWriter::ball(Rgba colour, Vec c, Vec r) {
     for (const Vec& y : {py, ny})
         for (auto [a, b] : {std::pair{px, pz}, std::pair{pz, nx}, std::pair{nx, nz}, std::pair{nz, px}})
             tris.push_back({a, b, y});
-    for (int level = 0; level < 2; ++level) {
+    for (int level = 0; level < splits; ++level) {
         std::vector<Tri> next;
         for (const Tri& t : tris) {
             const Vec ab = unit(add(t.a, t.b)), bc = unit(add(t.b, t.cc)), ca = unit(add(t.cc, t.a));

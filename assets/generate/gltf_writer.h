@@ -40,8 +40,9 @@ public:
     void cylinder_y(Rgba colour, Vec base, float radius, float height, int sides);
     // A cone about the Y axis standing on `base` (a tree's crown).
     void cone_y(Rgba colour, Vec base, float radius, float height, int sides);
-    // A low-poly ball (an octahedron split twice), smooth-shaded.
-    void ball(Rgba colour, Vec centre, Vec radii);
+    // A low-poly ball (an octahedron whose faces are split in four `splits` times: 8, 32, 128
+    // triangles), smooth-shaded.
+    void ball(Rgba colour, Vec centre, Vec radii, int splits = 1);
 
     [[nodiscard]] std::size_t triangles() const;
     // The whole model as .glb bytes; `name` names its mesh and node.

@@ -195,9 +195,10 @@ ModelWriter car(Rgba paint, float length, float height, float cabin_from, float 
     for (float side : {-1.0f, 1.0f}) {
         m.box(kHeadlight, {side * 0.6f, lift + 0.35f, length / 2 + 0.01f}, {0.35f, 0.15f, 0.04f});
         m.box(kTaillight, {side * 0.65f, lift + 0.4f, -length / 2 - 0.01f}, {0.3f, 0.15f, 0.04f});
+        // Few-sided wheels: forty cars of them are drawn at once.
         for (float z : {length / 2 - 0.85f, -length / 2 + 0.8f}) {
-            m.cylinder_x(kTyre, {side * (w / 2 - 0.08f), 0.32f, z}, 0.32f, 0.24f, 12);
-            m.cylinder_x(kHub, {side * (w / 2 + 0.045f), 0.32f, z}, 0.17f, 0.02f, 8);
+            m.cylinder_x(kTyre, {side * (w / 2 - 0.08f), 0.32f, z}, 0.32f, 0.24f, 8);
+            m.box(kHub, {side * (w / 2 + 0.045f), 0.32f, z}, {0.02f, 0.24f, 0.24f});
         }
     }
     m.box(kBlack, {0, lift + 0.12f, length / 2 + 0.02f}, {w, 0.16f, 0.06f});
