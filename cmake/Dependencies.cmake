@@ -32,13 +32,23 @@ citybus_find_package(CLI11 libcli11-dev)
 # GLM: the window's matrices (glm::glm).
 citybus_find_package(glm libglm-dev CONFIG)
 
-citybus_pkg(SQLITE3 sqlite3 libsqlite3-dev)
+# The fuzz build compiles SQLite and the picture decoders itself, instrumented, where it can.
+if(CITYBUS_FUZZ)
+  include(cmake/FuzzLibraries.cmake)
+endif()
+if(NOT TARGET PkgConfig::SQLITE3)
+  citybus_pkg(SQLITE3 sqlite3 libsqlite3-dev)
+endif()
 # cpp-httplib is a compiled library: its defines must match the ones it was built with.
 citybus_pkg(HTTPLIB cpp-httplib libcpp-httplib-dev)
 citybus_pkg(STB stb libstb-dev)
 # Pictures from the network: decoders maintained and fuzzed upstream for hostile input.
-citybus_pkg(PNG libpng libpng-dev)
-citybus_pkg(JPEG libjpeg libjpeg62-turbo-dev)
+if(NOT TARGET PkgConfig::PNG)
+  citybus_pkg(PNG libpng libpng-dev)
+endif()
+if(NOT TARGET PkgConfig::JPEG)
+  citybus_pkg(JPEG libjpeg libjpeg62-turbo-dev)
+endif()
 # Debian's CMake config for Bullet is broken; pkg-config is not.
 citybus_pkg(BULLET bullet libbullet-dev)
 # glTF 2.0 models (runtime/content): a compiled library with a CMake package.

@@ -11,8 +11,16 @@ jobs=${CITYBUS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 targets=${CITYBUS_FUZZ_TARGETS:-script_fuzz remote_settings_fuzz ad_inventory_fuzz picture_fuzz store_fuzz}
 build=build-fuzz
 
-CXX=${CITYBUS_FUZZ_CXX:-clang++} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITYBUS_FUZZ=ON \
-  -DCITYBUS_WERROR="${CITYBUS_WERROR:-ON}" >/dev/null
+# libpng, libjpeg-turbo and SQLite are compiled instrumented from Debian's source packages;
+# where one cannot be fetched, the targets link Debian's shared library and this says so.
+sources="$build/sources"
+if ! ./scripts/debian-sources.sh "$sources" libpng-dev libjpeg62-turbo-dev libsqlite3-dev; then
+  echo "fuzz.sh: WARNING: a library's source package is unavailable (above): the fuzz targets link" \
+    "Debian's uninstrumented shared library in its place and cannot see faults inside it" >&2
+fi
+CC=${CITYBUS_FUZZ_CC:-clang} CXX=${CITYBUS_FUZZ_CXX:-clang++} cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITYBUS_FUZZ=ON -DCITYBUS_FUZZ_SOURCES="$PWD/$sources" \
+  -DCITYBUS_FUZZ_LIB_JOBS="$(( jobs > 1 ? jobs / 2 : 1 ))" -DCITYBUS_WERROR="${CITYBUS_WERROR:-ON}" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_targets
 generated="$build/seeds"
 rm -rf "$generated"
