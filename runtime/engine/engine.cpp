@@ -52,8 +52,9 @@ void move_old_remote_cache(const std::filesystem::path& data_dir, const std::fil
     }
     fs::remove(old_file, ec);
 }
-// Delivers work finished off the main thread (downloads, fetched settings) at the start of the
-// frame's update, before any component runs.
+// Delivers work finished off the main thread (downloads, fetched settings) at the end of each
+// frame, after its scene switch and before drawing, so every component sees it from the next
+// frame on.
 class ServicePump : public detail::System {
 public:
     ServicePump(RemoteSettingsService& remote, WebService& web, SqliteAnalytics& analytics, AnalyticsUploader* uploader,

@@ -81,8 +81,8 @@ public:
 
     // The length of one frame in microseconds (1e6 / frame rate, rounded).
     [[nodiscard]] std::int64_t frame_us() const { return frame_us_; }
-    // One frame: delivers finished background work (downloads, fetched settings) to the main
-    // thread, then steps the world.
+    // One frame of the world; at its end, work finished off the main thread (downloads,
+    // fetched settings) is delivered, for the next frame to see.
     void frame();
     void frames(int count);
     // Advances `seconds` of real time frame by frame; stops early when the game quits.
