@@ -258,10 +258,11 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
         return 2;
     }
 
-    const std::optional<cb::render::Quality> quality =
-        options.quality.empty() ? cb::render::Quality::medium : cb::render::parse_quality(options.quality);
+    // The command line's quality wins over the settings file's (which is read checked).
+    const std::string quality_name = options.quality.empty() ? asked.quality : options.quality;
+    const std::optional<cb::render::Quality> quality = cb::render::parse_quality(quality_name);
     if (!quality) {
-        err << "citybus play: no quality named \"" << options.quality << "\" (low, medium or high)\n";
+        err << "citybus play: no quality named \"" << quality_name << "\" (low, medium or high)\n";
         return 2;
     }
     std::unique_ptr<cb::render::Window> window = open_window(options, asked, err);

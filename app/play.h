@@ -49,7 +49,7 @@ struct PlayOptions {
     std::optional<bool> fullscreen;
     std::optional<bool> vsync;
     std::optional<std::string> audio_device;
-    // "low", "medium" or "high" (runtime/render/quality.h); medium when not given.
+    // "low", "medium" or "high" (runtime/render/quality.h); the settings file's when not given.
     std::string quality;
     // Saves a PNG of the window once the game has run `after_seconds`, then ends the run.
     std::optional<std::filesystem::path> screenshot;

@@ -63,6 +63,11 @@ WindowSettings read_window_settings(const nlohmann::json& document, std::vector<
     s.fullscreen = read_key(document, "fullscreen", d.fullscreen, problems);
     s.vsync = read_key(document, "vsync", d.vsync, problems);
     s.audio_device = read_key(document, "audio_device", d.audio_device, problems);
+    s.quality = read_key(document, "quality", d.quality, problems);
+    if (s.quality != "low" && s.quality != "medium" && s.quality != "high") {
+        problems.push_back("\"quality\" is \"" + s.quality + "\", not low, medium or high");
+        s.quality = d.quality;
+    }
     return s;
 }
 
@@ -72,6 +77,7 @@ void write_window_settings(const WindowSettings& settings, nlohmann::json& docum
     document["fullscreen"] = settings.fullscreen;
     document["vsync"] = settings.vsync;
     document["audio_device"] = settings.audio_device;
+    document["quality"] = settings.quality;
 }
 
 SettingsFile SettingsFile::load(const std::filesystem::path& dir, const Warn& warn) {

@@ -3,7 +3,9 @@
 // settings, remembered across runs of `play`:
 //
 //   {"width": 1280, "height": 720, "fullscreen": false, "vsync": true, "audio_device": "",
-//    "analytics_url": ""}
+//    "analytics_url": "", "quality": "medium"}
+//
+// "quality" is how much the window draws ("low", "medium" or "high"; `play --quality` wins).
 //
 // "analytics_url" is where the analytics queue is sent (an http or https address; `play
 // --analytics-url` wins over it); empty or missing: nowhere. Only the user writes it.
@@ -30,7 +32,8 @@ struct WindowSettings {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    std::string audio_device;  // SDL's name of the sound device; empty: the system's default
+    std::string audio_device;        // SDL's name of the sound device; empty: the system's default
+    std::string quality = "medium";  // how much the window draws: "low", "medium" or "high"
     friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 

@@ -64,6 +64,10 @@ TEST(SettingsFile, WhatIsWrongInItIsOneWarningAndItsDefaultAndTheFileIsLeftAlone
          window([](WindowSettings& s) { s.fullscreen = true; }),
          {"\"width\" is 10", "\"height\" is 99999"}},
         {R"({"width": 1.5e3, "vsync": null})", window(defaults), {"\"width\" is number", "\"vsync\" is null"}},
+        {R"({"quality": "ultra", "height": 900})",
+         window([](WindowSettings& s) { s.height = 900; }),
+         {"\"quality\" is \"ultra\""}},
+        {R"({"quality": 2})", window(defaults), {"\"quality\" is number"}},
     };
     for (const Case& c : cases) {
         TempDir dir;
