@@ -14,7 +14,7 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "runtime/ads/test_ad_networks.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/net/remote_settings_service.h"
 
@@ -87,7 +87,7 @@ bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
             if (plus == std::string::npos) break;
             start = plus + 1;
         }
-        auto& input = cb::runtime::internals(w).input;
+        cb::HostInput input(w);
         if (cmd.name == "key") {
             for (cb::Key k : keys) input.tap(k);
             advance(1);

@@ -46,6 +46,12 @@ class Input;
 
 namespace detail {
 struct WorldState;
+}
+namespace runtime {
+inline detail::WorldState& internals(World& world);  // defined in runtime/core/world_state.h
+}
+
+namespace detail {
 struct CloneContext;
 void clone_fixup(CloneContext& ctx, std::function<void(CloneContext&)> fix);
 CloneContext* current_clone();
@@ -672,9 +678,11 @@ public:
     void send_pointer_up(Object& receiver, const PointerEvent& event);
     void send_app_pause(bool paused);
 
-    [[nodiscard]] detail::WorldState& state() const { return *state_; }
-
 private:
+    // The runtime's way to the world's books (runtime/core/world_state.h); hosts feed input
+    // through runtime/core/host_input.h.
+    friend detail::WorldState& runtime::internals(World& world);
+
     [[nodiscard]] std::vector<Component*> live_components() const;
     std::unique_ptr<detail::WorldState> state_;
 };

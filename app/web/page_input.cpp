@@ -11,7 +11,7 @@
 
 #include "app/web/page.h"
 #include "platform/input.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 
 namespace citybus::web {
 
@@ -44,7 +44,7 @@ std::optional<cb::Key> key_for(std::string_view code) {
     return std::nullopt;
 }
 
-cb::detail::InputState& input() { return cb::runtime::internals(g_page->world()).input; }
+cb::HostInput input() { return cb::HostInput(g_page->world()); }
 
 EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
     cb::render::Screen& screen = g_page->screen();

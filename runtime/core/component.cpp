@@ -20,8 +20,8 @@ const std::string& Component::name() const { return object_->name(); }
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (object_) ++world().state().structure_version;
-    if (object_ && woken_) world().state().refresh(*this);
+    if (object_) ++runtime::internals(world()).structure_version;
+    if (object_ && woken_) runtime::internals(world()).refresh(*this);
 }
 
 bool Component::active_and_enabled() const {
@@ -46,7 +46,7 @@ const Operation* lookup(const Component& c, std::string_view operation) {
 bool Component::call_later(std::string_view operation, double seconds) {
     const Operation* op = lookup(*this, operation);
     if (!op) return false;
-    world().state().schedule(*this, *op, detail::seconds_to_us(seconds));
+    runtime::internals(world()).schedule(*this, *op, detail::seconds_to_us(seconds));
     return true;
 }
 
@@ -58,7 +58,7 @@ bool Component::call(std::string_view operation, const CallArgs& args) {
 }
 
 void Component::cancel_delayed_calls() {
-    auto& d = world().state().delayed;
+    auto& d = runtime::internals(world()).delayed;
     const auto* self = this;
     std::erase_if(d, [self](const detail::DelayedCall& c) {
         auto t = c.target.lock();
@@ -68,16 +68,16 @@ void Component::cancel_delayed_calls() {
 }
 
 RoutineHandle Component::start_routine(Routine routine) {
-    return world().state().start_routine(*this, std::move(routine));
+    return runtime::internals(world()).start_routine(*this, std::move(routine));
 }
 
 void Component::stop_routine(RoutineHandle handle) {
-    auto& s = world().state();
+    auto& s = runtime::internals(world());
     if (const auto* slot = s.find_routine(handle.id))
         CB_ASSERT(slot->owner == this, "a routine is stopped by a component that did not start it");
     s.stop_routine(handle);
 }
 
-void Component::stop_all_routines() { world().state().stop_routines_of(*this); }
+void Component::stop_all_routines() { runtime::internals(world()).stop_routines_of(*this); }
 
 }  // namespace cb

@@ -8,16 +8,16 @@
 namespace cb {
 
 Object::Object(World& world, std::string name)
-    : world_(&world), id_(world.state().next_object_id++), name_(std::move(name)) {}
+    : world_(&world), id_(runtime::internals(world).next_object_id++), name_(std::move(name)) {}
 
 Object::~Object() = default;
 
-void Object::set_tag(std::string tag) { world_->state().retag(*this, std::move(tag)); }
+void Object::set_tag(std::string tag) { runtime::internals(*world_).retag(*this, std::move(tag)); }
 
 void Object::set_active(bool active) {
     if (active_self_ == active) return;
     active_self_ = active;
-    world_->state().hierarchy_changed(*this);
+    runtime::internals(*world_).hierarchy_changed(*this);
 }
 
 Object* Object::find_child(std::string_view name) const {
@@ -46,7 +46,7 @@ void Object::set_parent(Object* parent, bool keep_world_pose) {
                         ps.z != 0 ? lossy.z / ps.z : lossy.z};
         ++pose_version_;
     }
-    world_->state().hierarchy_changed(*this);
+    runtime::internals(*world_).hierarchy_changed(*this);
 }
 
 Vec3 Object::position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
@@ -80,8 +80,8 @@ void Object::attach(std::shared_ptr<Component> c) {
     c->type_ = c->type_number();
     Component& attached = *c;
     components_.push_back(std::move(c));
-    ++world_->state().structure_version;
-    world_->state().component_attached(attached);
+    ++runtime::internals(*world_).structure_version;
+    runtime::internals(*world_).component_attached(attached);
 }
 
 std::vector<Component*> Object::components_in_tree(bool include_inactive) const {

@@ -200,6 +200,7 @@ struct WorldState {
 }  // namespace cb::detail
 
 namespace cb::runtime {
-// The runtime's view of a world's internals.
-inline detail::WorldState& internals(World& w) { return w.state(); }
+// The runtime's view of a world's internals. Hosts and game code never call it: input comes
+// through HostInput (runtime/core/host_input.h).
+inline detail::WorldState& internals(World& w) { return *w.state_; }
 }  // namespace cb::runtime

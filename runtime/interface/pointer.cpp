@@ -1,7 +1,7 @@
 #include "runtime/interface/pointer.h"
 
 #include "platform/input.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 
 namespace cb::render {
 
@@ -22,7 +22,7 @@ Button* button_for(Object& object) {
 }
 
 void PointerRouter::move(World& world, const Canvas& canvas, Vec2 window_point) {
-    runtime::internals(world).input.set_pointer(canvas.to_interface(window_point), held_, pointer_);
+    HostInput(world).set_pointer(canvas.to_interface(window_point), held_, pointer_);
 }
 
 Object* PointerRouter::press(World& world, const Canvas& canvas, Vec2 window_point) {
@@ -60,9 +60,8 @@ Button* PointerRouter::release(World& world, const Canvas& canvas, Vec2 window_p
 
 void PointerRouter::cancel(World& world) {
     held_ = false;
-    auto& input = runtime::internals(world).input;
-    const Vec2 at = input.pointer_position(pointer_);
-    input.set_pointer(at, false, pointer_);
+    const Vec2 at = world.input().pointer_position(pointer_);
+    HostInput(world).set_pointer(at, false, pointer_);
     if (Object* receiver = pressed_.get()) world.send_pointer_up(*receiver, PointerEvent{at, pointer_});
     pressed_.reset();
     hit_.reset();

@@ -12,7 +12,7 @@
 #include <map>
 
 #include "platform/ui.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 #include "runtime/interface/view.h"
 #include "runtime/render/ad_overlay.h"
 #include "runtime/render/camera_pictures.h"
@@ -103,7 +103,7 @@ Screen::~Screen() {
 #if !defined(__EMSCRIPTEN__)
 bool Screen::handle(World& world, const SDL_Event& event) {
     Parts& p = *parts_;
-    auto& input = runtime::internals(world).input;
+    HostInput input(world);
     switch (event.type) {
         case SDL_QUIT:
             return false;
@@ -266,8 +266,8 @@ void Screen::update_input(World& world, double real_seconds) {
     }
     const auto step = static_cast<float>(std::max(real_seconds, 0.0) * kTiltRate);
     p.tilt = {ease(p.tilt.x, want.x, step), ease(p.tilt.y, want.y, step), 0};
-    auto& input = runtime::internals(world).input;
-    input.set_acceleration(p.tilt);
+    HostInput input(world);
+    input.set_tilt(p.tilt);
     // Widgets that follow the pointer need the screen's shape, which the window gives.
     input.set_interface_size(canvas().size());
 }

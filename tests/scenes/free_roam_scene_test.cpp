@@ -10,7 +10,7 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "runtime/ads/test_ad_networks.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 #include "scenes/buses.h"
 #include "scenes/scenes.h"
 #include "support/harness.h"
@@ -145,7 +145,7 @@ TEST_F(FreeRoamScene, HoldingPPaintsMeshesWhereThePointerPoints) {
             if ((o->name() == "PaintedCone" || o->name() == "PaintedShrub") && o->active_in_hierarchy()) ++n;
         return n;
     };
-    auto& input = cb::runtime::internals(w).input;
+    cb::HostInput input(w);
     input.set_pointer({640, 300}, false);  // a little below the middle of the screen: the road ahead
     h.seconds(1);
     EXPECT_EQ(painted(), 0);

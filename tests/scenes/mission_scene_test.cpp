@@ -21,7 +21,7 @@
 #include "platform/traffic.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 #include "scenes/buses.h"
 #include "scenes/driving.h"
 #include "scenes/mission_scene.h"
@@ -344,7 +344,7 @@ TEST_F(MissionScene, AfterCancelABusThatDrivesOffAndComesBackIsOfferedFuelAgain)
     EXPECT_FALSE(bus().get<cb::Rigidbody>()->kinematic);
 
     // Off it goes with the up key, out of the lay-by.
-    auto& input = cb::runtime::internals(w).input;
+    cb::HostInput input(w);
     input.press(cb::Key::up);
     ASSERT_TRUE(run_until([&] { return trigger->enabled(); }, 8)) << "the station is armed once the bus has left it";
     input.release(cb::Key::up);
@@ -366,7 +366,7 @@ TEST_F(MissionScene, WithTheDoorOpenNoKeyDrivesTheBus) {
     ASSERT_TRUE(run_until([&] { return detector.PassengerCanMove; }, 3)) << "the door opens on the marker";
     EXPECT_FALSE(named("BusControls").active_self());
     const Vec3 at = bus().position();
-    auto& input = cb::runtime::internals(w).input;
+    cb::HostInput input(w);
     input.press(cb::Key::up);
     h.seconds(3);
     input.release(cb::Key::up);
@@ -385,7 +385,7 @@ TEST_F(MissionScene, ABusStillRollingWhenTheDoorOpensIsBroughtToRestAndThePassen
     place_bus_on(marker);
     bus().set_position(bus().position() - marker.forward() * 20.0f);
     h.frames(1);
-    auto& input = cb::runtime::internals(w).input;
+    cb::HostInput input(w);
     input.press(cb::Key::up);
     ASSERT_TRUE(run_until([&] { return detector.fillbaramount > 0; }, 15)) << "the bus rolls onto the marker";
     EXPECT_GT(vehicle().speed(), 5);

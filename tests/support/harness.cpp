@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/ui.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 
 namespace cb::test {
 
@@ -51,7 +51,7 @@ render::PressResult Harness::press(std::string_view name) {
 }
 
 void Harness::tap(Key key) {
-    runtime::internals(world()).input.tap(key);
+    HostInput(world()).tap(key);
     frames(1);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core.h"
 #include "platform/painter.h"
 #include "platform/render.h"
+#include "runtime/core/host_input.h"
 #include "runtime/core/world_state.h"
 #include "runtime/painter/test_ground.h"
 #include "support/test_log.h"
@@ -31,7 +32,7 @@ struct PaintingExample : ::testing::Test {
         eye.set_position({0, 20, 0});
         eye.set_euler_angles({90, 0, 0});
         eye.add<Camera>();
-        runtime::internals(world).input.set_pointer({640, 360}, false);
+        HostInput(world).set_pointer({640, 360}, false);
     }
     ~PaintingExample() override { runtime::internals(world).physics = runtime::internals(world).null_physics.get(); }
 
@@ -51,9 +52,9 @@ struct PaintingExample : ::testing::Test {
     }
     void hold_p(bool held) {
         if (held)
-            runtime::internals(world).input.press(Key::p);
+            HostInput(world).press(Key::p);
         else
-            runtime::internals(world).input.release(Key::p);
+            HostInput(world).release(Key::p);
     }
 };
 

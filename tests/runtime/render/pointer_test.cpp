@@ -5,7 +5,6 @@
 
 #include "platform/vehicle.h"
 #include "render_fixture.h"
-#include "runtime/core/world_state.h"
 #include "runtime/interface/pointer.h"
 #include "runtime/render/sdl_keys.h"
 
@@ -68,11 +67,11 @@ TEST_F(PointerFixture, MouseEventsClickTheButton) {
     e.button.x = 640;
     e.button.y = 360;
     EXPECT_TRUE(screen->handle(world, e));
-    EXPECT_TRUE(runtime::internals(world).input.pointer_held());
+    EXPECT_TRUE(world.input().pointer_held());
     e.type = SDL_MOUSEBUTTONUP;
     EXPECT_TRUE(screen->handle(world, e));
     EXPECT_EQ(counter->hits, 1);
-    EXPECT_FALSE(runtime::internals(world).input.pointer_held());
+    EXPECT_FALSE(world.input().pointer_held());
 }
 
 TEST_F(PointerFixture, NotInteractableButtonDoesNotClick) {
@@ -130,7 +129,6 @@ TEST_F(RenderFixture, TwoFingersHoldThePedalAndTurnTheWheelTogether) {
     SteeringWheel& wheel = rim.add<SteeringWheel>();
     frame();
     const Vec2 centre{200, 560};
-    auto& input = runtime::internals(world).input;
 
     EXPECT_TRUE(screen->handle(world, finger(SDL_FINGERDOWN, 77, {1180, 620})));
     EXPECT_TRUE(screen->handle(world, finger(SDL_FINGERDOWN, 0, centre + Vec2{0, -80})));
@@ -148,10 +146,10 @@ TEST_F(RenderFixture, TwoFingersHoldThePedalAndTurnTheWheelTogether) {
     frame();
     EXPECT_FALSE(wheel.held);
     EXPECT_TRUE(drive.pressed);
-    EXPECT_TRUE(input.pointer_held()) << "one finger is still down";
+    EXPECT_TRUE(world.input().pointer_held()) << "one finger is still down";
     screen->handle(world, finger(SDL_FINGERUP, 77, {1183, 618}));
     EXPECT_FALSE(drive.pressed);
-    EXPECT_FALSE(input.pointer_held());
+    EXPECT_FALSE(world.input().pointer_held());
 }
 
 // F12 asks for a screenshot once, and is no key of the game's.
@@ -218,10 +216,10 @@ TEST_F(RenderFixture, PressReachesTheControlThatOwnsThePicture) {
 // The input's pointer is in interface pixels of the reference screen, origin top left.
 TEST_F(RenderFixture, PointerPositionInInterfacePixels) {
     screen->pointer_move(world, {320, 180});
-    EXPECT_EQ(runtime::internals(world).input.pointer_position(), (Vec2{320, 180}));
+    EXPECT_EQ(world.input().pointer_position(), (Vec2{320, 180}));
     screen->pointer_down(world, {1000, 700});
-    EXPECT_EQ(runtime::internals(world).input.pointer_position(), (Vec2{1000, 700}));
-    EXPECT_TRUE(runtime::internals(world).input.pointer_held());
+    EXPECT_EQ(world.input().pointer_position(), (Vec2{1000, 700}));
+    EXPECT_TRUE(world.input().pointer_held());
 }
 
 // --- keys and tilt ------------------------------------------------------------------------------

@@ -87,20 +87,20 @@ std::vector<Case> mapping_cases() {
         {"tilt_right",
          1,
          [](ControlsFixture& f) {
-             f.keys().set_acceleration({0.4f, 0, 0});
+             f.keys().set_tilt({0.4f, 0, 0});
          },
          {0, 0, 0.6f, false}},
         {"tilt_full_left",
          1,
          [](ControlsFixture& f) {
-             f.keys().set_acceleration({-2, 0, 0});
+             f.keys().set_tilt({-2, 0, 0});
          },
          {0, 0, -1, false}},
         {"tilt_pedal", 1, button(1, Role::throttle), {1, 0, 0, false}},
         {"tilt_in_touch_mode_steers_nothing",
          0,
          [](ControlsFixture& f) {
-             f.keys().set_acceleration({0.5f, 0, 0});
+             f.keys().set_tilt({0.5f, 0, 0});
          },
          {0, 0, 0, false}},
         {"wheel_half_right", 2, [](ControlsFixture& f) { f.wheel->angle = 135; }, {0, 0, 0.5f, false}},

@@ -5,7 +5,7 @@
 
 #include "platform/input.h"
 #include "platform/vehicle.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 #include "runtime/physics/physics_fixture.h"
 #include "runtime/vehicle/vehicle_system.h"
 
@@ -32,7 +32,7 @@ struct VehicleFixture : PhysicsFixture {
 
     static VehicleController& controller(Object& b) { return *b.get<VehicleController>(); }
 
-    detail::InputState& keys() { return runtime::internals(world).input; }
+    HostInput keys() { return HostInput(world); }
 
     // Runs frames until `done` holds or `limit` seconds pass; returns the seconds it took.
     template <class F>
