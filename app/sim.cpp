@@ -11,10 +11,8 @@
 #include "app/run_summary.h"
 #include "app/script.h"
 #include "app/sim_commands.h"
-#include "app/sim_readings.h"
-#include "platform/ui.h"
+#include "app/sim_output.h"
 #include "runtime/ads/test_ad_networks.h"
-#include "runtime/core/world_state.h"
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
@@ -35,48 +33,7 @@ json analytics_value(const cb::AnalyticsValue& v) {
     return std::visit([](const auto& x) { return json(x); }, v);
 }
 
-json pref_value(const cb::runtime::PrefValue& v) {
-    return std::visit([](const auto& x) { return json(x); }, v);
-}
-
 }  // namespace
-
-SimOutput::SimOutput(std::ostream& out, cb::runtime::Engine& engine) : out_(out), engine_(engine) {}
-
-void SimOutput::line(const char* type, json fields) {
-    json j;
-    // Simulated seconds since start, in microseconds resolution.
-    j["t"] = static_cast<double>(engine_.world().real_clock_us()) / 1e6;
-    j["type"] = type;
-    for (auto& [k, v] : fields.items()) j[k] = v;
-    // Texts come from outside (the store, scripts, downloads) and may hold bytes that are not
-    // UTF-8: those are shown as U+FFFD rather than ending the run.
-    out_ << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
-    out_.flush();
-}
-
-void SimOutput::state() {
-    cb::World& w = engine_.world();
-    json prefs = json::object();
-    for (const auto& e : engine_.prefs().keys()) prefs[e.key] = pref_value(e.value);
-    json active = json::array();
-    json texts = json::object();
-    for (cb::Object* o : w.objects()) {
-        if (!o->active_in_hierarchy()) continue;
-        const bool interface = o->get<cb::Text>() || o->get<cb::Image>() || o->get<cb::Button>() ||
-                               o->get<cb::RawImage>() || o->get<cb::LayoutRect>();
-        if (!interface) continue;
-        active.push_back(o->name());
-        if (auto* t = o->get<cb::Text>(); t && t->active_and_enabled()) texts[o->name()] = t->text;
-    }
-    json fields{{"scene", w.scene_name()},
-                {"time_scale", w.time_scale()},
-                {"prefs", prefs},
-                {"active", active},
-                {"texts", texts}};
-    if (auto bus = bus_reading(w)) fields["bus"] = std::move(*bus);
-    line("state", std::move(fields));
-}
 
 int run_sim(const SimOptions& options, std::ostream& out) {
     // Every refusal comes before the data directory is touched.
@@ -141,7 +98,7 @@ int run_sim(const SimOptions& options, std::ostream& out) {
     for (const cb::runtime::LogLine& l : engine.log().lines()) print_log(l.level, l.text);
     engine.log().add_listener(print_log);
     engine.prefs().set_write_listener([&](std::string_view key, const cb::runtime::PrefValue& v) {
-        output.line("prefs", {{"key", std::string(key)}, {"value", pref_value(v)}});
+        output.line("prefs", {{"key", std::string(key)}, {"value", pref_json(v)}});
     });
     RunSummary summary;
     MissionLines missions(options.seed);

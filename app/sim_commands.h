@@ -6,24 +6,11 @@
 #include <string>
 
 #include "app/script.h"
+#include "app/sim_output.h"
 #include "runtime/engine/engine.h"
 #include "runtime/interface/touchscreen.h"
 
 namespace citybus::app {
-
-// Writes the simulator's JSON Lines.
-class SimOutput {
-public:
-    SimOutput(std::ostream& out, cb::runtime::Engine& engine);
-    void line(const char* type, nlohmann::json fields);
-    // A `state` line: scene, time scale, every stored key, the active interface objects and
-    // the texts they show, and the player's bus where there is one.
-    void state();
-
-private:
-    std::ostream& out_;
-    cb::runtime::Engine& engine_;
-};
 
 class SimCommands {
 public:
