@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/physics.h"
 
@@ -266,6 +270,129 @@ std::optional<DriveTarget> parse_drive_target(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// The way a drive takes: the route to the nearest target over the roads, shaped to its stop.
+struct Plan {
+    Route route;
+    cb::Ref<cb::Object> goal;
+};
+
+// Route choice: of the targets, the one nearest over the roads, with the route pulled over into a
+// station's bay and kept clear of the other stations' bays. Without one, `why_not` says why.
+std::optional<Plan> choose_route(cb::World& world, const TargetInfo& t, const std::vector<cb::Object*>& candidates,
+                                 const cb::LaneGraph& lanes, const LaneSpot& start, const cb::VehicleController& bus,
+                                 const AutopilotSettings& settings, std::string& why_not) {
+    const cb::Object& bus_object = bus.object();
+    std::optional<Plan> plan;
+    for (cb::Object* candidate : candidates) {
+        const std::optional<Vec3> heading = t.aligned ? std::optional<Vec3>(candidate->forward()) : std::nullopt;
+        const auto stop = nearest_lane(lanes, candidate->position(), heading, true);
+        if (!stop || stop->off > kLaneReach) {
+            why_not = std::string("the ") + t.what + " lies off the roads" +
+                      (stop ? " (" + metres(stop->off) + " from the nearest lane its way)" : "");
+            continue;
+        }
+        auto way = plan_route(lanes, bus_object.position(), start, *stop, settings.route);
+        if (!way) {
+            why_not = std::string("no way over the roads leads to the ") + t.what;
+            continue;
+        }
+        if (!plan || way->length < plan->route.length) plan = Plan{std::move(*way), candidate};
+    }
+    if (!plan) return std::nullopt;
+    Route& route = plan->route;
+    if (!t.aligned) {
+        // A station's bay lies beside the lane: pull over to it over the last metres.
+        const Vec3 stop_point = route.point_at(route.length);
+        const Vec3 aside = flat(plan->goal->position() - stop_point);
+        for (std::size_t i = 0; i < route.points.size(); ++i) {
+            const float s = static_cast<float>(i) * route.spacing;
+            const float f = std::clamp((s - (route.length - kPullOverRun)) / (kPullOverRun * 0.8f), 0.0f, 1.0f);
+            route.points[i] = route.points[i] + aside * (f * f * (3 - 2 * f));
+        }
+    }
+    for (const cb::Object* station : world.find_all_with_tag("FuelStation"))
+        if (station != plan->goal.get())
+            keep_clear_of(route, *station, bus.chassisSize.x * 0.5f, bus.chassisSize.z * 0.5f);
+    return plan;
+}
+
+// The autopilot holds the bus's controls while it lives and hands them back when it ends, however
+// the drive ends (a bus removed on the way is left alone).
+class ControlsTaken {
+public:
+    explicit ControlsTaken(cb::VehicleController& bus) : bus_(&bus), was_external_(bus.external_input) {
+        bus.external_input = true;
+    }
+    ~ControlsTaken() {
+        if (cb::VehicleController* b = bus_.get()) b->external_input = was_external_;
+    }
+    ControlsTaken(const ControlsTaken&) = delete;
+    ControlsTaken& operator=(const ControlsTaken&) = delete;
+
+private:
+    cb::Ref<cb::VehicleController> bus_;
+    bool was_external_;
+};
+
+// Route following: drives the plan frame by frame until the bus stands on its target, or says why
+// it did not get there.
+void follow_route(cb::World& world, const TargetInfo& t, Plan plan, cb::VehicleController& bus_controller,
+                  cb::LaneGraph& lanes, const std::function<bool()>& frame, const AutopilotSettings& settings,
+                  DriveResult& result) {
+    const auto fail = [&](std::string why) { result.error = std::move(why); };
+    const double budget = kBudgetBase + plan.route.length / kBudgetSpeed;
+    const cb::Ref<cb::Object> goal = plan.goal;
+    const cb::Ref<cb::VehicleController> bus = &bus_controller;
+    Autopilot pilot(std::move(plan.route), settings);
+    pilot.watch_junctions_of(lanes);
+    const ControlsTaken controls(bus_controller);
+    double real_seconds = 0;
+    // The arrival detector removes a marker once the bus has stood on it long enough, which may
+    // be while the bus still creeps to its stop: a marker gone from under the bus counts as met.
+    // The door then opens and the bus is brought to rest where it stands.
+    bool confirmed = false;
+    Vec3 goal_at = goal ? goal->position() : Vec3{};
+    for (;;) {
+        cb::VehicleController* b = bus.get();
+        if (!b) return fail("the bus was removed on the way (the scene changed)");
+        if (!goal && !confirmed)
+            confirmed = t.aligned && flat(goal_at - b->object().position()).length() < b->chassisSize.z * 0.5f;
+        if (!goal && !confirmed) return fail(std::string("the ") + t.what + " was removed before the bus got there");
+        if (pilot.drive(world, *b) == Autopilot::State::stopped) {
+            if (confirmed ||
+                on_target(*goal, b->object(), t.aligned, settings.stop_tolerance, b->chassisSize.x * 0.5f)) {
+                result.arrived = true;
+                return;
+            }
+            return fail(std::string("the bus stopped at the end of its route but not on the ") + t.what);
+        }
+        if (goal) {
+            goal_at = goal->position();
+            confirmed = on_target(*goal, b->object(), t.aligned, settings.stop_tolerance, b->chassisSize.x * 0.5f);
+        }
+        // A marker gone from under a bus at rest is met; a station holds the bus where it stands
+        // once its pop-up is up, short of the bay's middle.
+        if (confirmed && (!goal || !t.aligned) && b->speed() < kAtRestKmh) {
+            result.arrived = true;
+            return;
+        }
+        if (real_seconds > budget * 10)
+            return fail("the game stood still (time scale 0) while the bus drove to the " + std::string(t.what));
+        if (result.seconds > budget)
+            return fail(std::string("the bus did not reach the ") + t.what + " within " +
+                        std::to_string(static_cast<int>(budget)) + " s (route " + metres(pilot.route().length) + ", " +
+                        metres(pilot.remaining()) + " left" + (pilot.held_by_traffic() ? ", held up by traffic" : "") +
+                        ")");
+        if (!frame()) return fail("the game quit on the way");
+        result.seconds += world.frame_time();
+        real_seconds += world.real_frame_time();
+    }
+}
+
+}  // namespace
+
 DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<bool()>& frame,
                      const AutopilotSettings& settings) {
     DriveResult result;
@@ -279,7 +406,7 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
         return fail(std::string("no ") + t.what + " (tag \"" + t.tag + "\") is active in this scene");
     cb::Object* bus_object = world.find_with_tag("Player");
     if (!bus_object) return fail("no active bus (tag \"Player\")");
-    cb::Ref<cb::VehicleController> bus = bus_object->get<cb::VehicleController>();
+    auto* bus = bus_object->get<cb::VehicleController>();
     if (!bus) return fail("the active bus has no vehicle controller");
     if (!bus->active_and_enabled()) return fail("the bus is switched off and cannot drive");
     if (world.time_scale() <= 0) return fail("the game is paused (time scale 0)");
@@ -288,113 +415,12 @@ DriveResult drive_to(cb::World& world, DriveTarget target, const std::function<b
     const auto start = nearest_lane(*lanes, bus_object->position(), bus_object->forward(), false);
     if (!start) return fail("the bus stands on no road it could follow");
 
-    // Of several targets (the fuel stations) the nearest over the roads.
-    cb::Ref<cb::Object> goal;
-    std::optional<Route> route;
     std::string why_not;
-    for (cb::Object* candidate : candidates) {
-        const std::optional<Vec3> heading = t.aligned ? std::optional<Vec3>(candidate->forward()) : std::nullopt;
-        const auto stop = nearest_lane(*lanes, candidate->position(), heading, true);
-        if (!stop || stop->off > kLaneReach) {
-            why_not = std::string("the ") + t.what + " lies off the roads" +
-                      (stop ? " (" + metres(stop->off) + " from the nearest lane its way)" : "");
-            continue;
-        }
-        auto way = plan_route(*lanes, bus_object->position(), *start, *stop, settings.route);
-        if (!way) {
-            why_not = std::string("no way over the roads leads to the ") + t.what;
-            continue;
-        }
-        if (!route || way->length < route->length) {
-            route = std::move(way);
-            goal = candidate;
-        }
-    }
-    if (!route) return fail(why_not);
-    result.route_length = route->length;
-    if (!t.aligned) {
-        // A station's bay lies beside the lane: pull over to it over the last metres.
-        const Vec3 stop_point = route->point_at(route->length);
-        const Vec3 aside = flat(goal->position() - stop_point);
-        for (std::size_t i = 0; i < route->points.size(); ++i) {
-            const float s = static_cast<float>(i) * route->spacing;
-            const float f = std::clamp((s - (route->length - kPullOverRun)) / (kPullOverRun * 0.8f), 0.0f, 1.0f);
-            route->points[i] = route->points[i] + aside * (f * f * (3 - 2 * f));
-        }
-    }
-
-    for (const cb::Object* station : world.find_all_with_tag("FuelStation"))
-        if (station != goal.get())
-            keep_clear_of(*route, *station, bus->chassisSize.x * 0.5f, bus->chassisSize.z * 0.5f);
-
-    const double budget = kBudgetBase + route->length / kBudgetSpeed;
-    Autopilot pilot(std::move(*route), settings);
-    pilot.watch_junctions_of(*lanes);
-    const bool was_external = bus->external_input;
-    bus->external_input = true;
-    const auto release = [&] {
-        if (cb::VehicleController* b = bus.get()) b->external_input = was_external;
-    };
-    double real_seconds = 0;
-    // The arrival detector removes a marker once the bus has stood on it long enough, which may
-    // be while the bus still creeps to its stop: a marker gone from under the bus counts as met.
-    // The door then opens and the bus is brought to rest where it stands.
-    bool confirmed = false;
-    Vec3 goal_at = goal ? goal->position() : Vec3{};
-    for (;;) {
-        cb::VehicleController* b = bus.get();
-        if (!b) {
-            release();
-            return fail("the bus was removed on the way (the scene changed)");
-        }
-        if (!goal && !confirmed)
-            confirmed = t.aligned && flat(goal_at - b->object().position()).length() < b->chassisSize.z * 0.5f;
-        if (!goal && !confirmed) {
-            release();
-            return fail(std::string("the ") + t.what + " was removed before the bus got there");
-        }
-        if (pilot.drive(world, *b) == Autopilot::State::stopped) {
-            release();
-            if (confirmed ||
-                on_target(*goal, b->object(), t.aligned, settings.stop_tolerance, b->chassisSize.x * 0.5f)) {
-                result.arrived = true;
-                return result;
-            }
-            return fail(std::string("the bus stopped at the end of its route but not on the ") + t.what);
-        }
-        if (goal) {
-            goal_at = goal->position();
-            confirmed = on_target(*goal, b->object(), t.aligned, settings.stop_tolerance, b->chassisSize.x * 0.5f);
-        }
-        if (confirmed && !goal && b->speed() < kAtRestKmh) {
-            release();
-            result.arrived = true;
-            return result;
-        }
-        // A station holds the bus where it stands once its pop-up is up, short of the bay's middle.
-        if (confirmed && !t.aligned && b->speed() < kAtRestKmh) {
-            release();
-            result.arrived = true;
-            return result;
-        }
-        if (real_seconds > budget * 10) {
-            release();
-            return fail("the game stood still (time scale 0) while the bus drove to the " + std::string(t.what));
-        }
-        if (result.seconds > budget) {
-            release();
-            return fail(std::string("the bus did not reach the ") + t.what + " within " +
-                        std::to_string(static_cast<int>(budget)) + " s (route " + metres(pilot.route().length) + ", " +
-                        metres(pilot.remaining()) + " left" + (pilot.held_by_traffic() ? ", held up by traffic" : "") +
-                        ")");
-        }
-        if (!frame()) {
-            release();
-            return fail("the game quit on the way");
-        }
-        result.seconds += world.frame_time();
-        real_seconds += world.real_frame_time();
-    }
+    std::optional<Plan> plan = choose_route(world, t, candidates, *lanes, *start, *bus, settings, why_not);
+    if (!plan) return fail(why_not);
+    result.route_length = plan->route.length;
+    follow_route(world, t, std::move(*plan), *bus, *lanes, frame, settings, result);
+    return result;
 }
 
 }  // namespace citybus::app
