@@ -15,15 +15,15 @@
 
 namespace {
 
-// The options that start a game, the same for `sim` and `play`.
+// The command line's words for the options that start a game, the same for `sim` and `play`.
 struct GameArgs {
     std::string data_dir, device = "desktop", network, remote_file, ad_inventory, log_level = "info", analytics_url;
+    std::uint64_t seed = 0;
 };
 
-void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::string& remote_url,
-                      const char* network_help) {
+void add_game_options(CLI::App& cmd, GameArgs& args, std::string& remote_url, const char* network_help) {
     cmd.add_option("--data-dir", args.data_dir, "where the store and queues live");
-    cmd.add_option("--seed", seed, "seed of the game's random numbers");
+    cmd.add_option("--seed", args.seed, "seed of the game's random numbers");
     cmd.add_option("--remote-settings", args.remote_file, "JSON file of remote settings");
     cmd.add_option("--remote-settings-url", remote_url, "fetch remote settings over HTTP");
     cmd.add_option("--device", args.device, "android, ios or desktop")
@@ -40,10 +40,10 @@ void add_game_options(CLI::App& cmd, GameArgs& args, std::uint64_t& seed, std::s
         ->check(CLI::IsMember({"info", "warning", "error"}));
 }
 
-// Copies what was given into the options of either face of the game.
-template <class Options>
-void apply_game_options(const GameArgs& args, Options& o) {
+// Copies what was given into the game's options.
+void apply_game_options(const CLI::App& cmd, const GameArgs& args, citybus::app::GameOptions& o) {
     o.data_dir = args.data_dir;  // empty: the user's places (runtime/host/user_places.h)
+    if (cmd.get_option("--seed")->count() > 0) o.seed = args.seed;
     o.device = *cb::runtime::parse_platform(args.device);
     if (!args.network.empty()) o.network = *cb::runtime::parse_reachability(args.network);
     if (!args.remote_file.empty()) o.remote_settings = args.remote_file;
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     GameArgs sim_args;
     std::string script;
     auto* sim_cmd = cli.add_subcommand("sim", "run the game headless on a simulated clock");
-    add_game_options(*sim_cmd, sim_args, sim.seed, sim.remote_settings_url, "none, carrier or local (default: local)");
-    sim_cmd->get_option("--seed")->default_val(1)->description("seed of the game's random numbers (default: 1)");
+    add_game_options(*sim_cmd, sim_args, sim.remote_settings_url, "none, carrier or local (default: local)");
+    sim_cmd->get_option("--seed")->description("seed of the game's random numbers (default: 1)");
     sim_cmd->add_option("--frame-rate", sim.frame_rate, "frames per simulated second")->check(CLI::Range(1, 1000));
     sim_cmd->add_option("--scene", sim.scene, "the first scene");
     sim_cmd->add_option("--script", script, "the script to run");
@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> click_names;
     std::vector<double> click_times;
     auto* play_cmd = cli.add_subcommand("play", "play the game in a window");
-    std::uint64_t play_seed = 0;
-    add_game_options(*play_cmd, play_args, play_seed, play.remote_settings_url,
+    add_game_options(*play_cmd, play_args, play.remote_settings_url,
                      "none, carrier or local (default: this machine's)");
     play_cmd->get_option("--seed")->description("seed of the game's random numbers (default: a fresh one)");
     play_cmd->add_option("--scene", play.scene, "the first scene")->default_val("Splash");
@@ -131,7 +130,7 @@ int main(int argc, char** argv) {
     }
 
     if (*sim_cmd) {
-        apply_game_options(sim_args, sim);
+        apply_game_options(*sim_cmd, sim_args, sim);
         if (!script.empty()) sim.script = script;
         if (runs > 0) return citybus::app::run_sweep(sim, runs, seed_from, std::cout);
         return citybus::app::run_sim(sim, std::cout);
@@ -141,8 +140,7 @@ int main(int argc, char** argv) {
             std::cerr << "citybus play: give one --at for each --click\n";
             return 2;
         }
-        apply_game_options(play_args, play);
-        if (play_cmd->get_option("--seed")->count() > 0) play.seed = play_seed;
+        apply_game_options(*play_cmd, play_args, play);
         if (!screenshot.empty()) play.screenshot = screenshot;
         if (fullscreen_flag->count() > 0) play.fullscreen = fullscreen;
         if (vsync_flag->count() > 0) play.vsync = vsync;

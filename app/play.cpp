@@ -180,16 +180,6 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     const std::unique_ptr<std::ostream> err_and_log = run_log.tee(shown_err);
     std::ostream& err = *err_and_log;
     if (!run_log.open()) err << "citybus play: no log file for this run (" << log_problem << ")\n";
-    cb::runtime::AdInventory inventory;
-    if (options.ad_inventory) {
-        try {
-            inventory = cb::runtime::load_ad_inventory(*options.ad_inventory);
-        } catch (const std::exception& e) {
-            err << "citybus play: the ad inventory " << options.ad_inventory->string() << ": " << e.what() << '\n';
-            return 2;
-        }
-    }
-
     // A refusal comes before the data directory is touched (scenes added by a test are known
     // only once registered, below).
     if (!options.extra_scenes && !citybus::scenes::is_scene_name(options.scene)) {
@@ -203,17 +193,13 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     SettingsFile settings =
         SettingsFile::load(places.config, [&](const std::string& text) { settings_warnings.push_back(text); });
 
-    cb::runtime::EngineOptions eo;
-    eo.data_dir = places.data;
-    eo.cache_dir = places.cache;
+    cb::runtime::EngineOptions eo = engine_options(options);
     eo.seed = launch_seed(options.seed);
     // Said before anything else runs, so that a run worth another look can be played again.
     err << "citybus play: seed " << eo.seed << " (--seed " << eo.seed << " plays it again)\n";
-    eo.platform = options.device;
     eo.network = options.network.value_or(machine_reachability());
-    eo.remote_settings_file = options.remote_settings;
-    eo.remote_settings_url = options.remote_settings_url;
-    eo.analytics_url = options.analytics_url.empty() ? settings.analytics_url() : options.analytics_url;
+    // The settings file may name the analytics collector; the command line wins over it.
+    if (options.analytics_url.empty()) eo.analytics_url = settings.analytics_url();
     eo.echo_log = true;
     eo.echo_level = options.log_level;
     // A screenshot run steps fixed frames of game; its downloads land at fixed moments too.
@@ -229,7 +215,8 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
         err << "citybus play: " << e.what() << '\n';
         return 1;
     } catch (const std::exception& e) {
-        // A data directory that cannot be used is a bad argument, as in the simulator.
+        // A data directory that cannot be used, or a file named at start that cannot be read (the
+        // ad inventory, remote settings), is a bad argument, as in the simulator.
         err << "citybus play: " << e.what() << '\n';
         return 2;
     }
@@ -247,7 +234,6 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     asked.audio_device = options.audio_device.value_or(asked.audio_device);
 
     cb::World& world = engine->world();
-    cb::runtime::install_test_ad_networks(world, inventory);
     // On screen an ad stays up until the player closes it.
     cb::runtime::find_test_ad_networks(world)->set_auto_close(false);
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game_options.h"
 #include "platform/core.h"
 #include "platform/device.h"
-#include "platform/log.h"
 
 namespace citybus::app {
 
@@ -31,17 +31,9 @@ struct ScriptedClick {
     double at_seconds = 0;  // seconds of the game's run since it started
 };
 
-struct PlayOptions {
-    std::filesystem::path data_dir;               // everything of the run under it; empty: the user's places
-    cb::LogLevel log_level = cb::LogLevel::info;  // the least level of log line shown
-    std::optional<std::uint64_t> seed;            // a fresh one from the system's entropy when not given
-    std::optional<std::filesystem::path> remote_settings;
-    std::string remote_settings_url;
-    std::string analytics_url;  // where the analytics queue is sent; empty: nowhere
-    cb::DevicePlatform device = cb::DevicePlatform::desktop;
-    std::optional<cb::Reachability> network;  // the machine's own reachability when not given
-    std::optional<std::filesystem::path> ad_inventory;
-    std::string scene = "Splash";
+// The game's options (a fresh seed from the system's entropy and the machine's own reachability
+// unless given), and the window's own.
+struct PlayOptions : GameOptions {
     // The window's settings for this run; those not given come from the settings file
     // (settings_file.h), and what the player changes in the window (its size, F11) is kept there.
     std::optional<int> width;

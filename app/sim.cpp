@@ -16,7 +16,6 @@
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"
-#include "runtime/host/user_places.h"
 #include "runtime/net/remote_settings_service.h"
 #include "runtime/net/web_service.h"
 #include "runtime/store/sqlite_analytics.h"
@@ -61,18 +60,8 @@ int run_sim(const SimOptions& options, std::ostream& out) {
         return 2;
     }
 
-    cb::runtime::EngineOptions eo;
-    const cb::runtime::UserPlaces places = cb::runtime::places_for(options.data_dir);
-    eo.data_dir = places.data;
-    eo.cache_dir = places.cache;
-    eo.seed = options.seed;
+    cb::runtime::EngineOptions eo = engine_options(options);
     eo.frame_rate = options.frame_rate;
-    eo.platform = options.device;
-    eo.network = options.network;
-    eo.remote_settings_file = options.remote_settings;
-    eo.remote_settings_url = options.remote_settings_url;
-    eo.analytics_url = options.analytics_url;
-    eo.ad_inventory = options.ad_inventory;
     // Network answers land at a fixed moment of the simulated clock, so that a run does not
     // depend on how fast the machine or the server is.
     eo.network_answer_seconds = kNetworkAnswerSeconds;
@@ -101,7 +90,7 @@ int run_sim(const SimOptions& options, std::ostream& out) {
         output.line("prefs", {{"key", std::string(key)}, {"value", pref_json(v)}});
     });
     RunSummary summary;
-    MissionLines missions(options.seed);
+    MissionLines missions(eo.seed);
     missions.install(world);
     engine.analytics().set_event_listener([&](const cb::runtime::AnalyticsEvent& e) {
         summary.on_event(world, e.name);

@@ -8,23 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/device.h"
-#include "platform/log.h"
+#include "app/game_options.h"
 
 namespace citybus::app {
 
-struct SimOptions {
-    std::filesystem::path data_dir;               // everything of the run under it; empty: the user's places
-    cb::LogLevel log_level = cb::LogLevel::info;  // the least level of log line shown
-    std::uint64_t seed = 1;
-    std::optional<std::filesystem::path> remote_settings;
-    std::string remote_settings_url;
-    std::string analytics_url;  // where the analytics queue is sent; empty: nowhere
-    cb::DevicePlatform device = cb::DevicePlatform::desktop;
-    cb::Reachability network = cb::Reachability::local_network;
-    std::optional<std::filesystem::path> ad_inventory;
+// The game's options (seed 1 and the local network unless given), and the simulator's own.
+struct SimOptions : GameOptions {
     int frame_rate = 60;
-    std::string scene = "Splash";
     std::optional<std::filesystem::path> script;
     bool summary = false;  // after the JSON Lines, one line for people on how the missions ended
 };

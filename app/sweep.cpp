@@ -59,7 +59,7 @@ int run_sweep(const SimOptions& options, int runs, std::uint64_t seed_from, std:
             ended = true;
         }
         if (!ended) {
-            json j{{"type", "mission"}, {"seed", run.seed}, {"outcome", "unfinished"}, {"exit", status}};
+            json j{{"type", "mission"}, {"seed", *run.seed}, {"outcome", "unfinished"}, {"exit", status}};
             out << j.dump() << '\n';
         }
         out.flush();
