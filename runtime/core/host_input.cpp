@@ -14,5 +14,6 @@ void HostInput::set_pointer(Vec2 position, bool held, std::int64_t pointer) {
 }
 void HostInput::set_tilt(Vec3 acceleration) { runtime::internals(world_).input.set_acceleration(acceleration); }
 void HostInput::set_interface_size(Vec2 size) { runtime::internals(world_).input.set_interface_size(size); }
+void HostInput::set_pad_axes(PadAxes axes) { runtime::internals(world_).input.set_pad_axes(axes); }
 
 }  // namespace cb

@@ -25,6 +25,8 @@ public:
     void set_tilt(Vec3 acceleration);
     // The screen measured in interface pixels (1280x720 widened or heightened to the window).
     void set_interface_size(Vec2 size);
+    // The game controllers' sticks and triggers, combined.
+    void set_pad_axes(PadAxes axes);
 
 private:
     World& world_;

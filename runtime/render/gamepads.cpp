@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 
 namespace cb::render {
 
@@ -132,7 +132,7 @@ void Gamepads::release_all(World& world, const Canvas& canvas) {
 }
 
 void Gamepads::press_key(World& world, Key key, bool down) {
-    auto& input = runtime::internals(world).input;
+    HostInput input(world);
     int& holds = key_holds_[static_cast<std::size_t>(key)];
     if (down && holds++ == 0) input.press(key);
     if (!down && holds > 0 && --holds == 0) input.release(key);
@@ -150,7 +150,7 @@ void Gamepads::update_axes(World& world) {
     // A trigger reads from 0 to 1; a stray negative reading is no pedal.
     combined.throttle = std::max(combined.throttle, 0.0f);
     combined.brake = std::max(combined.brake, 0.0f);
-    runtime::internals(world).input.set_pad_axes(combined);
+    HostInput(world).set_pad_axes(combined);
 }
 
 std::int64_t Gamepads::free_pointer() const {

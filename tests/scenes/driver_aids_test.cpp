@@ -12,7 +12,7 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/host_input.h"
 #include "scenes/bus_lamps.h"
 #include "scenes/driving_extras.h"
 #include "scenes/driving_settings.h"
@@ -225,7 +225,7 @@ TEST_F(DriverAids, TheTiltGaugeShowsHowFarTheTiltSteers) {
     };
     // The tilt steers 1.5 times over: a third of the way tilted is full lock.
     for (const Case c : {Case{0, 0}, Case{0.2f, 0.3f}, Case{-0.2f, -0.3f}, Case{0.9f, 1}, Case{-2, -1}}) {
-        cb::runtime::internals(w).input.set_acceleration({c.tilt, 0, 0});
+        cb::HostInput(w).set_tilt({c.tilt, 0, 0});
         h.frames(2);
         EXPECT_NEAR(marker_x(), c.shown * span, 0.5f) << c.tilt;
         EXPECT_NEAR(controls.read_controls().steer, c.shown, 1e-3f) << "the gauge shows what steers";
