@@ -4,10 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
-#include <stdexcept>
-#include <string>
 
 #include "runtime/render/gl.h"
+#include "runtime/render/shader_program.h"
 
 namespace cb::render {
 
@@ -43,38 +42,10 @@ void main() {
 }
 )";
 
-unsigned compile(unsigned kind, const char* body) {
-    const std::array<const char*, 2> parts{kShaderHeader, body};
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        std::array<char, 1024> text{};
-        glGetShaderInfoLog(s, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        glDeleteShader(s);
-        throw std::runtime_error(std::string("the particle shader does not compile: ") + text.data());
-    }
-    return s;
-}
-
 }  // namespace
 
 ParticlePass::ParticlePass() {
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program_);
-        throw std::runtime_error("the particle shader does not link");
-    }
+    program_ = link_program("the particle shader", "", kVertex, kFragment);
     view_proj_ = glGetUniformLocation(program_, "u_view_proj");
     right_ = glGetUniformLocation(program_, "u_right");
     up_ = glGetUniformLocation(program_, "u_up");

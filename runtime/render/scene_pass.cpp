@@ -22,6 +22,7 @@
 #include "runtime/render/particle_pass.h"
 #include "runtime/render/particles.h"
 #include "runtime/render/scene_shaders.h"
+#include "runtime/render/shader_program.h"
 #include "runtime/render/shadow_map.h"
 #include "runtime/render/textures.h"
 
@@ -62,23 +63,6 @@ constexpr float kLowestSun = 0.2f;
 // A small part (a car, a figure, a prop: its bounding sphere smaller than this) that comes
 // within the near plane of the eye is not drawn, rather than cut open by it.
 constexpr float kHiddenWhenNear = 6;
-
-unsigned compile(GLenum kind, const std::string& defines, const char* body) {
-    const std::string header = kShaderHeader + defines;
-    const std::array<const char*, 2> parts{header.c_str(), body};
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        std::array<char, 2048> text{};
-        glGetShaderInfoLog(s, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        glDeleteShader(s);
-        throw std::runtime_error(std::string("the scene shader does not compile: ") + text.data());
-    }
-    return s;
-}
 
 glm::quat to_glm(Quat q) { return {q.w, q.x, q.y, q.z}; }
 glm::vec3 to_glm(Vec3 v) { return {v.x, v.y, v.z}; }
@@ -302,24 +286,6 @@ struct Variant {
     }
 };
 
-GLuint link(const std::string& defines, const char* vertex, const char* fragment) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, defines, fragment);
-    const GLuint id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(id);
-        throw std::runtime_error("the scene shader does not link");
-    }
-    return id;
-}
-
 Program make_program(Variant v) {
     auto flag = [](const char* name, int value) {
         return "#define " + std::string(name) + " " + std::to_string(value) + "\n";
@@ -328,7 +294,7 @@ Program make_program(Variant v) {
                                 flag("LAMPS", v.lamps) + flag("SPOT", v.spot) + flag("FOG", v.fog) +
                                 flag("SHADOW", v.shadow);
     Program p;
-    p.id = link(defines, kSceneVertexShader, kSceneFragmentShader);
+    p.id = link_program("the scene shader", defines, kSceneVertexShader, kSceneFragmentShader);
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.model = at("u_model");
     p.view_proj = at("u_view_proj");
@@ -381,13 +347,13 @@ struct ScenePass::Gpu {
         // The two programs every scene needs are made at once, so that a broken GL fails here.
         program({true, false, 1, 0});
         program({false, false, 0, 0});
-        sky_program = link("", kSkyVertexShader, kSkyFragmentShader);
+        sky_program = link_program("the sky shader", "", kSkyVertexShader, kSkyFragmentShader);
         sky_inverse = glGetUniformLocation(sky_program, "u_inverse_view_proj");
         sky_horizon = glGetUniformLocation(sky_program, "u_horizon");
         sky_zenith = glGetUniformLocation(sky_program, "u_zenith");
         sky_sun = glGetUniformLocation(sky_program, "u_sun_direction");
         sky_glow = glGetUniformLocation(sky_program, "u_sun_glow");
-        shadow_program = link("", kShadowVertexShader, kShadowFragmentShader);
+        shadow_program = link_program("the shadow map shader", "", kShadowVertexShader, kShadowFragmentShader);
         shadow_model = glGetUniformLocation(shadow_program, "u_model");
         shadow_view_proj = glGetUniformLocation(shadow_program, "u_view_proj");
         for (std::size_t i = 0; i < meshes.size(); ++i) meshes[i] = upload(make_mesh(static_cast<BasicShape>(i)));
