@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/screenshots.h"
+
 namespace citybus::app {
 
 namespace {
@@ -85,13 +87,7 @@ PlayLog::PlayLog(const std::filesystem::path& dir, std::time_t when, std::string
         return;
     }
     prune(dir, kKept);
-    std::tm local{};
-    localtime_r(&when, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "play-%Y%m%d-%H%M%S", &local);
-    path_ = dir / (std::string(stamp) + ".log");
-    for (int n = 2; std::filesystem::exists(path_, ec); ++n)
-        path_ = dir / (std::string(stamp) + "-" + std::to_string(n) + ".log");
+    path_ = moment_path(dir, "play", ".log", when);
     file_.open(path_, std::ios::out | std::ios::trunc);
     if (!file_) problem = "cannot write " + path_.string();
 }

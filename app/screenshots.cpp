@@ -17,7 +17,7 @@ std::optional<std::filesystem::path> from_user_dirs(const std::filesystem::path&
         std::string value = line.substr(key.size(), end - key.size());
         if (value.rfind("$HOME", 0) == 0) {
             if (home.empty()) return std::nullopt;
-            value = home + value.substr(5);
+            value.replace(0, 5, home);
         }
         // Only an absolute path: anything else would land wherever the game was started.
         if (value.empty() || value[0] != '/') return std::nullopt;
@@ -39,16 +39,27 @@ std::optional<std::filesystem::path> pictures_dir(const EnvLookup& env) {
     return std::filesystem::path(home) / "Pictures";
 }
 
-std::filesystem::path screenshot_path(const std::filesystem::path& dir, std::time_t when) {
+std::filesystem::path moment_path(const std::filesystem::path& dir, const std::string& prefix,
+                                  const std::string& extension, std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "citybus-%Y%m%d-%H%M%S", &local);
-    std::filesystem::path path = dir / (std::string(stamp) + ".png");
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
+    const std::string stem = prefix + stamp;
+    std::filesystem::path path = dir / (stem + extension);
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(path, ec); ++n)
-        path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    for (int n = 2; std::filesystem::exists(path, ec); ++n) {
+        std::string name = stem;
+        name += "-";
+        name += std::to_string(n);
+        name += extension;
+        path = dir / name;
+    }
     return path;
+}
+
+std::filesystem::path screenshot_path(const std::filesystem::path& dir, std::time_t when) {
+    return moment_path(dir, "citybus", ".png", when);
 }
 
 }  // namespace citybus::app

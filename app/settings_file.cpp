@@ -3,8 +3,6 @@
 #include "runtime/net/url.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -85,15 +83,13 @@ SettingsFile SettingsFile::load(const std::filesystem::path& dir, const Warn& wa
     file.path_ = dir / kFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file.path_, ec)) return file;
-    std::ifstream in(file.path_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = cb::runtime::read_whole_file(file.path_);
     const std::string shown = "the settings file " + file.path_.string();
-    if (!in) {
+    if (!text) {
         warn(shown + " cannot be read; the defaults are used");
         return file;
     }
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         file.malformed_ = true;
         warn(shown + " is " + (doc.is_discarded() ? "not JSON" : "not a JSON object") + "; the defaults are used");

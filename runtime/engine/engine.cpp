@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "runtime/ads/test_ad_networks.h"
@@ -41,11 +39,9 @@ void move_old_remote_cache(const std::filesystem::path& data_dir, const std::fil
         fs::remove(old_file, ec);  // a newer answer is already cached
         return;
     }
-    std::ifstream in(old_file, std::ios::binary);
-    std::ostringstream body;
-    body << in.rdbuf();
+    const std::optional<std::string> body = read_whole_file(old_file);
     std::string problem;
-    if (!in || !write_file_durably(new_file, std::move(body).str(), problem)) {
+    if (!body || !write_file_durably(new_file, *body, problem)) {
         log.warning("remote settings: the cached copy " + old_file.string() + " could not be moved to " +
                     cache_dir.string() + (problem.empty() ? "" : " (" + problem + ")") + "; it is left where it is");
         return;

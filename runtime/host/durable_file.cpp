@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace cb::runtime {
@@ -77,6 +79,15 @@ bool write_file_durably(const std::filesystem::path& path, std::string_view body
         return false;
     }
     return sync_directory(dir, problem);
+}
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(text).str();
 }
 
 }  // namespace cb::runtime

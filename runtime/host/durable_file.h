@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,8 @@ namespace cb::runtime {
 // Writes `body` as the whole of `path`, making its directory when it is missing. False with
 // `problem` saying why when any step fails; the old file is then left as it was.
 bool write_file_durably(const std::filesystem::path& path, std::string_view body, std::string& problem);
+
+// The whole of the file at `path`, or nothing when it cannot be opened or read.
+[[nodiscard]] std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
 }  // namespace cb::runtime

@@ -2,10 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -63,18 +61,9 @@ RemoteValue parse_remote_value(std::string_view text) {
 namespace {
 
 std::optional<std::string> read_file(const fs::path& path, std::string& problem) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = "cannot be read";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        problem = "cannot be read";
-        return std::nullopt;
-    }
-    return std::move(text).str();
+    std::optional<std::string> text = read_whole_file(path);
+    if (!text) problem = "cannot be read";
+    return text;
 }
 
 }  // namespace
