@@ -1,5 +1,7 @@
 #include "app/mission_lines.h"
 
+#include "app/run_summary.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -40,13 +42,6 @@ private:
     double last_fuel_ = 0;
 };
 
-std::string text_of(const cb::World& w, std::string_view name) {
-    for (cb::Object* o : w.objects())
-        if (o->name() == name)
-            if (const auto* t = o->get<cb::Text>()) return t->text;
-    return {};
-}
-
 }  // namespace
 
 void MissionLines::install(cb::World& world) {
@@ -75,7 +70,7 @@ std::optional<json> MissionLines::on_event(const cb::World& world, std::string_v
     // What the result panel says was paid.
     std::int64_t coins = 0;
     if (complete) {
-        const std::string paid = text_of(world, "TotalCoins_winpanel");
+        const std::string paid = shown_text(world, "TotalCoins_winpanel");
         char* end = nullptr;
         const long long v = std::strtoll(paid.c_str(), &end, 10);
         if (end && *end == '\0' && !paid.empty()) coins = v;

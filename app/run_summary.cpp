@@ -10,14 +10,6 @@ namespace citybus::app {
 
 namespace {
 
-// The text shown on the object named `name`, active or not; empty when there is none.
-std::string text_of(const cb::World& w, std::string_view name) {
-    for (cb::Object* o : w.objects())
-        if (o->name() == name)
-            if (const auto* t = o->get<cb::Text>()) return t->text;
-    return {};
-}
-
 // "01:05" as "1:05"; anything else as it stands.
 std::string clock_for_people(const std::string& shown) {
     const auto colon = shown.find(':');
@@ -28,6 +20,13 @@ std::string clock_for_people(const std::string& shown) {
 }
 
 }  // namespace
+
+std::string shown_text(const cb::World& w, std::string_view name) {
+    for (cb::Object* o : w.objects())
+        if (o->name() == name)
+            if (const auto* t = o->get<cb::Text>()) return t->text;
+    return {};
+}
 
 std::string with_thousands(long long value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -40,20 +39,20 @@ void RunSummary::on_event(const cb::World& w, std::string_view name) {
     const bool level = w.scene_name() == citybus::scenes::kLevelSeries;
     if (name == "MissionClear") {
         std::string s = std::string(level ? "Level" : "Mission") + " complete in " +
-                        clock_for_people(text_of(w, "Timetxt_WinPanel"));
-        const std::string stars = text_of(w, "LevelStarsText");
+                        clock_for_people(shown_text(w, "Timetxt_WinPanel"));
+        const std::string stars = shown_text(w, "LevelStarsText");
         if (const auto count = stars.find_first_not_of("*- "); level && count != std::string::npos) {
             std::string told = stars.substr(count);  // "2 STARS"
             for (char& c : told) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             s += ", " + told;
         }
-        const std::string paid = text_of(w, "TotalCoins_winpanel");
+        const std::string paid = shown_text(w, "TotalCoins_winpanel");
         char* end = nullptr;
         const long long coins = std::strtoll(paid.c_str(), &end, 10);
         s += ", paid " + (end && *end == '\0' && !paid.empty() ? with_thousands(coins) : paid) + " coins";
         outcomes_.push_back(std::move(s));
     } else if (name == "MissionFailed") {
-        outcomes_.push_back(std::string(level ? "Level" : "Mission") + " failed: " + text_of(w, "failText"));
+        outcomes_.push_back(std::string(level ? "Level" : "Mission") + " failed: " + shown_text(w, "failText"));
     }
 }
 

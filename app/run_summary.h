@@ -22,6 +22,9 @@ private:
     std::vector<std::string> outcomes_;
 };
 
+// The text shown on the object named `name`, active or not; empty when there is none.
+[[nodiscard]] std::string shown_text(const cb::World& world, std::string_view name);
+
 // 18644 as "18,644".
 [[nodiscard]] std::string with_thousands(long long value);
 

@@ -39,28 +39,7 @@ struct Outbox {
     }
 
     bool remove(std::int64_t first, std::int64_t last, sqlite::Failure& failure) {
-        sqlite3* raw = db.get();
-        sqlite::Statement params =
-            sqlite::prepare(raw, "DELETE FROM event_params WHERE event_id BETWEEN ?1 AND ?2", failure);
-        sqlite::Statement events =
-            params ? sqlite::prepare(raw, "DELETE FROM events WHERE id BETWEEN ?1 AND ?2", failure) : nullptr;
-        bool ok = events && sqlite::exec(raw, "BEGIN IMMEDIATE", failure);
-        for (sqlite3_stmt* stmt : {params.get(), events.get()}) {
-            if (!ok) break;
-            sqlite3_bind_int64(stmt, 1, first);
-            sqlite3_bind_int64(stmt, 2, last);
-            const int rc = sqlite3_step(stmt);
-            if (rc != SQLITE_DONE) {
-                failure = sqlite::last_failure(raw, rc);
-                ok = false;
-            }
-        }
-        if (ok) ok = sqlite::exec(raw, "COMMIT", failure);
-        if (!ok && sqlite3_get_autocommit(raw) == 0) {
-            sqlite::Failure ignored;
-            sqlite::exec(raw, "ROLLBACK", ignored);
-        }
-        return ok;
+        return remove_queued_events(db.get(), first, last, failure);
     }
 };
 

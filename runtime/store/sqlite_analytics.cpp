@@ -349,17 +349,16 @@ std::int64_t SqliteAnalytics::dropped() const {
     return n.empty() ? 0 : std::stoll(n);
 }
 
-bool SqliteAnalytics::remove_through(std::int64_t last_id) {
-    if (!db_) return false;
-    sqlite3* db = db_.get();
-    sqlite::Failure failure;
-    sqlite::Statement params = sqlite::prepare(db, "DELETE FROM event_params WHERE event_id <= ?1", failure);
+bool remove_queued_events(sqlite3* db, std::int64_t first_id, std::int64_t last_id, sqlite::Failure& failure) {
+    sqlite::Statement params =
+        sqlite::prepare(db, "DELETE FROM event_params WHERE event_id BETWEEN ?1 AND ?2", failure);
     sqlite::Statement events =
-        params ? sqlite::prepare(db, "DELETE FROM events WHERE id <= ?1", failure) : sqlite::Statement{};
+        params ? sqlite::prepare(db, "DELETE FROM events WHERE id BETWEEN ?1 AND ?2", failure) : sqlite::Statement{};
     bool ok = events && sqlite::exec(db, "BEGIN IMMEDIATE", failure);
     if (ok) {
         for (sqlite3_stmt* stmt : {params.get(), events.get()}) {
-            sqlite3_bind_int64(stmt, 1, last_id);
+            sqlite3_bind_int64(stmt, 1, first_id);
+            sqlite3_bind_int64(stmt, 2, last_id);
             const int rc = sqlite3_step(stmt);
             if (rc != SQLITE_DONE) {
                 failure = sqlite::last_failure(db, rc);
@@ -373,7 +372,13 @@ bool SqliteAnalytics::remove_through(std::int64_t last_id) {
             sqlite::exec(db, "ROLLBACK", ignored);
         }
     }
-    if (!ok) {
+    return ok;
+}
+
+bool SqliteAnalytics::remove_through(std::int64_t last_id) {
+    if (!db_) return false;
+    sqlite::Failure failure;
+    if (!remove_queued_events(db_.get(), std::numeric_limits<std::int64_t>::min(), last_id, failure)) {
         log_.error("analytics queue " + file_.string() + ": could not remove sent events: " + failure.message);
         return false;
     }

@@ -38,6 +38,9 @@ struct AnalyticsEvent {
 // (and `failure` filled) when they cannot be read. For the queue and for an uploader's own
 // connection to the same file.
 std::vector<AnalyticsEvent> read_queued_events(sqlite3* db, std::int64_t limit, sqlite::Failure& failure, bool& ok);
+// Removes the queued events with ids from `first_id` to `last_id`, with their parameters, in one
+// transaction.
+bool remove_queued_events(sqlite3* db, std::int64_t first_id, std::int64_t last_id, sqlite::Failure& failure);
 // A value of the queue file's queue_info table ("install_id", "dropped"); empty when missing.
 std::string queue_info_text(sqlite3* db, const char* key);
 
