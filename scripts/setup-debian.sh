@@ -9,7 +9,7 @@ packages=(
   libpq-dev postgresql parallel gnuplot-nox
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libglew-dev libgl-dev libegl-dev
-  desktop-file-utils appstream groff-base
+  desktop-file-utils appstream groff-base file
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   emscripten dpkg-dev tcl chromium nodejs
 )
