@@ -249,6 +249,45 @@ struct RoutineHandle {
 // ---------------------------------------------------------------------------------------------
 // Components
 
+namespace detail {
+// Components of one type live side by side in blocks of a pool of their own, so that a phase
+// walking many of them reads memory in order instead of one allocation beside each object. A
+// pool outlives every world (a weak handle may hold a component's block until it is dropped).
+class BlockPool;
+BlockPool& new_block_pool(std::size_t size, std::size_t align);
+void* take_block(BlockPool& pool);
+void give_block(BlockPool& pool, void* block) noexcept;
+
+template <class T>
+struct PooledAllocator {
+    using value_type = T;
+    PooledAllocator() = default;
+    template <class U>
+    PooledAllocator(const PooledAllocator<U>&) noexcept {}  // NOLINT: rebinding, as allocators do
+    static BlockPool& pool() {
+        static BlockPool& of_type = new_block_pool(sizeof(T), alignof(T));
+        return of_type;
+    }
+    T* allocate(std::size_t n) {
+        if (n != 1) return std::allocator<T>{}.allocate(n);
+        return static_cast<T*>(take_block(pool()));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n != 1) return std::allocator<T>{}.deallocate(p, n);
+        give_block(pool(), p);
+    }
+    template <class U>
+    friend bool operator==(const PooledAllocator&, const PooledAllocator<U>&) noexcept {
+        return true;
+    }
+};
+// A new component of type T (its shared state in the same block).
+template <class T, class... Args>
+std::shared_ptr<T> make_component(Args&&... args) {
+    return std::allocate_shared<T>(PooledAllocator<T>{}, std::forward<Args>(args)...);
+}
+}  // namespace detail
+
 // Which life-cycle calls a component type implements; computed from its overrides so that the
 // engine walks only the components that have something to do in each phase.
 struct CallbackMask {
@@ -396,19 +435,21 @@ const T* component_cast(const Component* c) {
 #define CB_DETAIL_OVERRIDES(fn, ...) (!std::is_same_v<decltype(&Self::fn), void (::cb::Component::*)(__VA_ARGS__)>)
 
 // Declares what the engine needs to know of a component type. Put it at the top of the class.
-#define CB_COMPONENT(Type)                                                                                          \
-public:                                                                                                             \
-    using ComponentSelf = Type;                                                                                     \
-    static constexpr std::string_view kTypeName = #Type;                                                            \
-    [[nodiscard]] std::uint32_t type_number() const override { return ::cb::detail::type_number_of<Type>(); }       \
-    [[nodiscard]] std::string_view type_name() const override { return kTypeName; }                                 \
-    [[nodiscard]] std::shared_ptr<::cb::Component> clone() const override { return std::make_shared<Type>(*this); } \
-    [[nodiscard]] ::cb::CallbackMask callback_mask() const override {                                               \
-        using Self = Type;                                                                                          \
-        return {CB_DETAIL_OVERRIDES(on_frame), CB_DETAIL_OVERRIDES(on_physics_step),                                \
-                CB_DETAIL_OVERRIDES(on_ik_pass, int)};                                                              \
-    }                                                                                                               \
-                                                                                                                    \
+#define CB_COMPONENT(Type)                                                                                    \
+public:                                                                                                       \
+    using ComponentSelf = Type;                                                                               \
+    static constexpr std::string_view kTypeName = #Type;                                                      \
+    [[nodiscard]] std::uint32_t type_number() const override { return ::cb::detail::type_number_of<Type>(); } \
+    [[nodiscard]] std::string_view type_name() const override { return kTypeName; }                           \
+    [[nodiscard]] std::shared_ptr<::cb::Component> clone() const override {                                   \
+        return ::cb::detail::make_component<Type>(*this);                                                     \
+    }                                                                                                         \
+    [[nodiscard]] ::cb::CallbackMask callback_mask() const override {                                         \
+        using Self = Type;                                                                                    \
+        return {CB_DETAIL_OVERRIDES(on_frame), CB_DETAIL_OVERRIDES(on_physics_step),                          \
+                CB_DETAIL_OVERRIDES(on_ik_pass, int)};                                                        \
+    }                                                                                                         \
+                                                                                                              \
 private:
 
 // ---------------------------------------------------------------------------------------------
@@ -490,7 +531,7 @@ public:
     template <class T>
     T& add() {
         static_assert(detail::DeclaresComponent<T>, "a component type declares CB_COMPONENT(Type) in its body");
-        auto c = std::make_shared<T>();
+        auto c = detail::make_component<T>();
         T& ref = *c;
         attach(std::move(c));
         return ref;
