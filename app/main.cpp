@@ -9,6 +9,7 @@
 #include "app/play.h"
 #include "app/prefs_tool.h"
 #include "app/sim.h"
+#include "app/window_launch.h"
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/net/url.h"
@@ -145,7 +146,11 @@ int main(int argc, char** argv) {
         if (fullscreen_flag->count() > 0) play.fullscreen = fullscreen;
         if (vsync_flag->count() > 0) play.vsync = vsync;
         for (std::size_t i = 0; i < click_names.size(); ++i) play.clicks.push_back({click_names[i], click_times[i]});
+#ifdef CITYBUS_WINDOW
         return citybus::app::run_play(play, std::cerr);
+#else
+        return citybus::app::exec_window(argv, std::cerr);
+#endif
     }
     const auto dir = prefs_dir.empty() ? cb::runtime::default_data_dir() : std::filesystem::path(prefs_dir);
     return citybus::app::run_prefs(dir, action, prefs_args, as_string, std::cout, std::cerr);

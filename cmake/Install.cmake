@@ -1,7 +1,7 @@
 # What `cmake --install` puts where (GNU directories), and the .deb that cpack makes of it.
 include(GNUInstallDirs)
 
-install(TARGETS citybus RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS citybus citybus-window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The game's own files: the autopilot's demo mission, for `citybus sim --script`.
 install(FILES app/demo.script DESTINATION ${CMAKE_INSTALL_DATADIR}/citybus)
 # The content files the window build loads: models, sounds, textures (not their generators).

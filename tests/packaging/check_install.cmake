@@ -6,7 +6,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/citybus share/citybus/demo.script share/citybus/assets/sounds/engine.ogg share/applications/org.citybus.citybus.desktop
+foreach(f bin/citybus bin/citybus-window share/citybus/demo.script share/citybus/assets/sounds/engine.ogg share/applications/org.citybus.citybus.desktop
           share/metainfo/org.citybus.citybus.metainfo.xml share/icons/hicolor/scalable/apps/citybus.svg
           share/icons/hicolor/48x48/apps/citybus.png share/icons/hicolor/256x256/apps/citybus.png
           share/man/man6/citybus.6 share/doc/citybus/LICENSE share/doc/citybus/CHANGELOG.md)
