@@ -95,11 +95,13 @@ void WorldState::end_of_frame() {
         if (auto o = w.lock(); o && !o->destroying_) teardown_object_tree(*o, removed);
     auto comps = std::move(destroy_components);
     destroy_components.clear();
+    std::vector<std::shared_ptr<Component>> ended;  // freed only once no phase list reaches them
     for (auto& w : comps) {
         auto c = w.lock();
         if (!c || c->destroying_) continue;
         teardown_component(*c);
         std::erase(c->object_->components_, c);
+        ended.push_back(std::move(c));
     }
     erase_objects(removed);
     compact_lists();
