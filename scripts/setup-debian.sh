@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libimgui-dev libglew-dev libgl-dev libegl-dev
   desktop-file-utils appstream groff-base file
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
-  emscripten dpkg-dev tcl chromium nodejs
+  emscripten dpkg-dev tcl chromium nodejs glslang-tools
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the formatting, then builds and runs the tests in every preset of CMakePresets.json:
+# Checks the formatting and the shaders as GLSL ES 3.00, then builds and runs the tests in every preset of CMakePresets.json:
 # the development build, the Release build (-O3, with the benchmarks), AddressSanitizer and
 # UndefinedBehaviorSanitizer over every test, and ThreadSanitizer over the tests that use threads.
 # Then the fuzz targets (built with clang in build-fuzz) replay their seed corpora.
@@ -12,6 +12,8 @@ cd "$(dirname "$0")/.."
 jobs=${CITYBUS_JOBS:-$(nproc 2>/dev/null || echo 2)}
 werror=${CITYBUS_WERROR:-ON}
 ./scripts/check-format.sh
+# The shaders as the browser's GL reads them (GLSL ES 3.00), which the desktop never compiles.
+./scripts/check-shaders.py
 # The PostgreSQL tests fail, rather than skip, where its server is missing.
 export CITYBUS_REQUIRE_POSTGRES=1
 for preset in ${CITYBUS_PRESETS:-dev release sanitize tsan}; do
