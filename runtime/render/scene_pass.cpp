@@ -17,10 +17,14 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "runtime/render/gl.h"
+#include "runtime/render/mesh_buffers.h"
 #include "runtime/render/mesh_library.h"
 #include "runtime/render/meshes.h"
 #include "runtime/render/particle_pass.h"
 #include "runtime/render/particles.h"
+#include "runtime/render/scene_lights.h"
+#include "runtime/render/scene_parts.h"
+#include "runtime/render/scene_programs.h"
 #include "runtime/render/scene_shaders.h"
 #include "runtime/render/shader_program.h"
 #include "runtime/render/shadow_map.h"
@@ -28,16 +32,11 @@
 
 namespace cb::render {
 
+using namespace scene;
+
 namespace {
 
 constexpr int kMaxLights = 8;
-
-constexpr int kMaxSuns = 4;   // directional lights a part is lit by
-constexpr int kMaxLamps = 2;  // point and spot lights a part is lit by, the nearest ones
-
-// One program per combination of texture, lighting, light counts, shadow and fog, chosen by the
-// defines in front of the shaders (scene_shaders.h): a software renderer runs every branch of a
-// shader, taken or not, so each part runs only the work its own look needs.
 
 // The light of the sky and the ground when a world's suns give the default brightness (linear).
 constexpr glm::vec3 kSkyLight{0.42f, 0.47f, 0.56f};
@@ -63,261 +62,6 @@ constexpr float kLowestSun = 0.2f;
 // A small part (a car, a figure, a prop: its bounding sphere smaller than this) that comes
 // within the near plane of the eye is not drawn, rather than cut open by it.
 constexpr float kHiddenWhenNear = 6;
-
-glm::quat to_glm(Quat q) { return {q.w, q.x, q.y, q.z}; }
-glm::vec3 to_glm(Vec3 v) { return {v.x, v.y, v.z}; }
-
-glm::mat4 local_matrix(const Object& o) {
-    return glm::translate(glm::mat4(1), to_glm(o.local_position())) * glm::mat4_cast(to_glm(o.local_rotation())) *
-           glm::scale(glm::mat4(1), to_glm(o.local_scale()));
-}
-
-glm::mat4 world_matrix(const Object& o) {
-    return o.parent() ? world_matrix(*o.parent()) * local_matrix(o) : local_matrix(o);
-}
-
-struct MeshBuffers {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
-};
-
-void vertex_layout() {
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), buffer_offset(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), buffer_offset(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), buffer_offset(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), buffer_offset(offsetof(Vertex, color)));
-}
-
-MeshBuffers upload(const MeshData& m) {
-    MeshBuffers b;
-    glGenVertexArrays(1, &b.vao);
-    glBindVertexArray(b.vao);
-    glGenBuffers(1, &b.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &b.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-                 m.indices.data(), GL_STATIC_DRAW);
-    vertex_layout();
-    glBindVertexArray(0);
-    b.count = static_cast<GLsizei>(m.indices.size());
-    return b;
-}
-
-void release(MeshBuffers& b) {
-    glDeleteBuffers(1, &b.vbo);
-    glDeleteBuffers(1, &b.ibo);
-    glDeleteVertexArrays(1, &b.vao);
-    b = {};
-}
-
-// One shape to draw: which mesh, its full matrix, its material, and a sphere that holds it.
-struct Part {
-    BasicShape shape;  // count_ for a named mesh
-    glm::mat4 model;
-    const Material* material;
-    glm::vec3 center{};
-    float radius = 0;
-    const MeshBuffers* named = nullptr;  // the named mesh's buffers, else the shape's
-    float distance = 0;                  // from the eye, for the drawing order
-};
-
-Part make_part(BasicShape shape, const glm::mat4& model, const Material* material) {
-    // Every shape fits the unit cube about the origin: half the sum of the axes' lengths bounds
-    // its corners whatever the scale and shear.
-    const float radius =
-        0.5f * (glm::length(glm::vec3(model[0])) + glm::length(glm::vec3(model[1])) + glm::length(glm::vec3(model[2])));
-    return {shape, model, material, glm::vec3(model[3]), radius};
-}
-
-void add_parts(const MeshRenderer& r, const glm::mat4& object_matrix, std::vector<Part>& out) {
-    const Vec3 s = r.size;
-    auto part = [&](BasicShape shape, glm::vec3 offset, glm::vec3 scale) {
-        out.push_back(make_part(shape, glm::scale(glm::translate(object_matrix, offset), scale), &r.material));
-    };
-    switch (r.shape) {
-        case MeshShape::box:
-            part(BasicShape::box, {}, to_glm(s));
-            break;
-        case MeshShape::cylinder:
-            part(BasicShape::cylinder, {}, to_glm(s));
-            break;
-        case MeshShape::sphere:
-            part(BasicShape::sphere, {}, to_glm(s));
-            break;
-        case MeshShape::plane:
-            part(BasicShape::plane, {}, to_glm(s));
-            break;
-        case MeshShape::quad:
-            part(BasicShape::quad, {}, to_glm(s));
-            break;
-        case MeshShape::wheel:
-            part(BasicShape::wheel, {}, to_glm(s));
-            break;
-        case MeshShape::capsule: {
-            // Round ends of the radius of the narrower side, a straight middle between them.
-            const float radius = std::min(s.x, s.z) * 0.5f;
-            const float middle = std::max(s.y - 2 * radius, 0.0f);
-            const float end = middle * 0.5f;
-            part(BasicShape::cylinder, {}, {s.x, middle, s.z});
-            part(BasicShape::hemisphere, {0, end, 0}, {s.x, 2 * radius, s.z});
-            part(BasicShape::hemisphere, {0, -end, 0}, {s.x, -2 * radius, s.z});
-            break;
-        }
-    }
-}
-
-// The six planes of a view's box (each as normal and offset, inside where the sum is positive),
-// taken from its view-projection matrix.
-struct Frustum {
-    std::array<glm::vec4, 6> planes{};
-
-    explicit Frustum(const glm::mat4& m) {
-        const glm::mat4 t = glm::transpose(m);
-        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-        for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
-    }
-    [[nodiscard]] bool may_see(glm::vec3 center, float radius) const {
-        for (const glm::vec4& p : planes)
-            if (glm::dot(glm::vec3(p), center) + p.w < -radius) return false;
-        return true;
-    }
-};
-
-// The outward normals of the box mesh's faces, in the order of its indices (meshes.cpp), six
-// indices each.
-constexpr std::array<glm::vec3, 6> kBoxFaces{{{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
-
-struct SceneLight {
-    glm::vec3 position, direction, color;
-    float range;
-    bool spot;
-};
-
-// The lights of one part.
-struct PickedLights {
-    std::array<const SceneLight*, kMaxSuns> suns{};
-    std::array<const SceneLight*, kMaxLamps> lamps{};
-    int sun_count = 0;
-    int lamp_count = 0;
-    bool spot = false;  // one of the lamps is a spot light
-
-    bool operator==(const PickedLights&) const = default;
-};
-
-// The lights that reach one part: the directional ones, and the point and spot lights whose
-// range touches the part's sphere, nearest first. Lights that cannot reach a part cost it
-// nothing, so a street of lamps lights each building only by its own.
-class LightPicker {
-public:
-    explicit LightPicker(const World& world) {
-        for (const Light* l : world.find_components<Light>()) {
-            if (!l->enabled()) continue;
-            const Object& o = l->object();
-            const SceneLight light{to_glm(o.position()), to_glm(o.forward().normalized()),
-                                   glm::vec3(l->color.r, l->color.g, l->color.b) * std::max(l->intensity, 0.0f),
-                                   std::max(l->range, 1e-4f), l->kind == Light::Kind::spot};
-            (l->kind == Light::Kind::directional ? suns_ : lamps_).push_back(light);
-        }
-        total_ = static_cast<int>(suns_.size() + lamps_.size());
-        if (suns_.size() > kMaxSuns) suns_.resize(kMaxSuns);
-        if (total_ == 0)
-            suns_.push_back({{}, glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f)), glm::vec3(0.75f), 0, false});
-    }
-    // Lights in the world (not counting the default sun of a world without any).
-    [[nodiscard]] int total() const { return total_; }
-    // The sun that casts the shadows (the first directional light), or null.
-    [[nodiscard]] const SceneLight* first_sun() const { return suns_.empty() ? nullptr : &suns_.front(); }
-
-    [[nodiscard]] PickedLights pick(glm::vec3 center, float radius) {
-        PickedLights out;
-        for (const SceneLight& l : suns_) out.suns[static_cast<std::size_t>(out.sun_count++)] = &l;
-        near_.clear();
-        for (const SceneLight& l : lamps_) {
-            const float d = glm::length(l.position - center) - radius;
-            if (d < l.range) near_.emplace_back(d, &l);
-        }
-        if (near_.size() > kMaxLamps) {
-            std::nth_element(near_.begin(), near_.begin() + kMaxLamps, near_.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            near_.resize(kMaxLamps);
-        }
-        for (const auto& [d, l] : near_) {
-            out.lamps[static_cast<std::size_t>(out.lamp_count++)] = l;
-            out.spot = out.spot || l->spot;
-        }
-        return out;
-    }
-
-private:
-    std::vector<SceneLight> suns_, lamps_;
-    std::vector<std::pair<float, const SceneLight*>> near_;
-    int total_ = 0;
-};
-
-// A compiled variant of the scene shader and where its uniforms are.
-struct Program {
-    GLuint id = 0;
-    GLint model, view_proj, normal_matrix, color, uv_transform, texture, sky_light, ground_light, sun_direction,
-        sun_color, lamp_position, lamp_direction, lamp_color, lamp_range, eye, fog_color, fog, shadow_matrix,
-        shadow_map, shadow_texel;
-    // What this draw has loaded into it so far.
-    long drawn_in = -1;
-    PickedLights loaded{};
-};
-
-struct Variant {
-    bool lit;
-    bool textured;
-    int suns;
-    int lamps;
-    bool spot = false;
-    bool fog = false;
-    int shadow = 0;  // 0 none, 1 one lookup, 2 four
-    [[nodiscard]] int key() const {
-        const int looks = (((lit * 2 + textured) * 2 + spot) * 2 + fog) * 3 + shadow;
-        return (looks * (kMaxSuns + 1) + suns) * (kMaxLamps + 1) + lamps;
-    }
-};
-
-Program make_program(Variant v) {
-    auto flag = [](const char* name, int value) {
-        return "#define " + std::string(name) + " " + std::to_string(value) + "\n";
-    };
-    const std::string defines = flag("LIT", v.lit) + flag("TEXTURED", v.textured) + flag("SUNS", v.suns) +
-                                flag("LAMPS", v.lamps) + flag("SPOT", v.spot) + flag("FOG", v.fog) +
-                                flag("SHADOW", v.shadow);
-    Program p;
-    p.id = link_program("the scene shader", defines, kSceneVertexShader, kSceneFragmentShader);
-    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
-    p.model = at("u_model");
-    p.view_proj = at("u_view_proj");
-    p.normal_matrix = at("u_normal_matrix");
-    p.color = at("u_color");
-    p.uv_transform = at("u_uv_transform");
-    p.texture = at("u_texture");
-    p.sky_light = at("u_sky_light");
-    p.ground_light = at("u_ground_light");
-    p.sun_direction = at("u_sun_direction");
-    p.sun_color = at("u_sun_color");
-    p.lamp_position = at("u_lamp_position");
-    p.lamp_direction = at("u_lamp_direction");
-    p.lamp_color = at("u_lamp_color");
-    p.lamp_range = at("u_lamp_range");
-    p.eye = at("u_eye");
-    p.fog_color = at("u_fog_color");
-    p.fog = at("u_fog");
-    p.shadow_matrix = at("u_shadow_matrix");
-    p.shadow_map = at("u_shadow_map");
-    p.shadow_texel = at("u_shadow_texel");
-    return p;
-}
 
 glm::vec3 to_linear(glm::vec3 c) { return c * c; }  // as the shader does
 
