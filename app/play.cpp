@@ -25,7 +25,7 @@
 #include "app/screenshots.h"
 #include "app/settings_file.h"
 #include "app/sim.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/audio/audio_output.h"
 #include "runtime/audio/mixer.h"
 #include "runtime/content/asset_dir.h"

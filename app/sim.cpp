@@ -12,7 +12,7 @@
 #include "app/script.h"
 #include "app/sim_commands.h"
 #include "app/sim_output.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/engine/engine.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/recording_log.h"

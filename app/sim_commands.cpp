@@ -13,7 +13,7 @@
 #include "platform/traffic.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/core/host_input.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/net/remote_settings_service.h"

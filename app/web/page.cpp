@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/content/model_file.h"
 #include "runtime/core/world_state.h"
 #include "runtime/host/user_agent.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 
 namespace cb::runtime {
 

@@ -12,7 +12,7 @@
 #include "platform/ads_applovin.h"
 #include "platform/ads_engine.h"
 #include "platform/ads_ironsource.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 
 namespace cb::runtime::ads_detail {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/core/world_state.h"
 #include "runtime/host/configured_device.h"
 #include "runtime/host/durable_file.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/interface/layout.h"
 
 namespace cb::render {

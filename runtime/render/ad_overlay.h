@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/interface/ad_layer.h"
 #include "runtime/interface/layout.h"
 

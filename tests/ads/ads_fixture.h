@@ -23,8 +23,8 @@
 #include "ads/TestAds.h"
 #include "platform/ads_applovin.h"
 #include "platform/ui.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/ads/networks.h"
-#include "runtime/ads/test_ad_networks.h"
 #include "support/harness.h"
 
 namespace cb::test {

@@ -9,7 +9,7 @@
 #include "platform/traffic.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/core/host_input.h"
 #include "scenes/buses.h"
 #include "scenes/scenes.h"

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "support/harness.h"
 
 namespace cb::test {

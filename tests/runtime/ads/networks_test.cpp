@@ -11,7 +11,7 @@
 #include "platform/ads_applovin.h"
 #include "platform/ads_engine.h"
 #include "platform/ads_ironsource.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "support/harness.h"
 #include "support/test_log.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ads_admob.h"
 #include "platform/ads_applovin.h"
 #include "render_fixture.h"
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 #include "runtime/render/ad_overlay.h"
 
 namespace cb::test {

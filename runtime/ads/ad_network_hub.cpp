@@ -1,4 +1,4 @@
-#include "runtime/ads/test_ad_networks.h"
+#include "runtime/ads/ad_network_hub.h"
 
 #include <algorithm>
 #include <charconv>
