@@ -22,6 +22,15 @@ AdStock parse_stock(const json& v, const std::string& where) {
     throw std::invalid_argument(where + " must be true, false, \"ready\", \"not-ready\" or \"throwing\"");
 }
 
+// A member's name as the messages quote it: "admob", or "admob.banner" with a kind.
+std::string quoted(const std::string& name, const std::string& kind = {}) {
+    std::string text = "\"";
+    text += name;
+    if (!kind.empty()) text.append(".").append(kind);
+    text += '"';
+    return text;
+}
+
 double parse_seconds(const json& v, const std::string& where) {
     if (!v.is_number() || v.get<double>() < 0)
         throw std::invalid_argument(where + " must be a number of seconds, 0 or more");
@@ -44,9 +53,9 @@ AdInventory parse_ad_inventory(std::string_view json_text) {
             for (const auto& [kind_name, stock] : value.items()) {
                 auto kind = parse_ad_kind(kind_name);
                 if (!kind)
-                    throw std::invalid_argument("\"" + name + "\": unknown ad kind \"" + kind_name +
-                                                "\" (interstitial, rewarded, banner)");
-                inv.set(*network, *kind, parse_stock(stock, "\"" + name + "." + kind_name + "\""));
+                    throw std::invalid_argument(quoted(name) + ": unknown ad kind " + quoted(kind_name) +
+                                                " (interstitial, rewarded, banner)");
+                inv.set(*network, *kind, parse_stock(stock, quoted(name, kind_name)));
             }
         } else if (name == "reward") {
             if (!value.is_object()) throw std::invalid_argument("\"reward\" must be an object");

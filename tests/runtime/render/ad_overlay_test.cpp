@@ -1,6 +1,7 @@
 // The test ads on screen: a full-screen ad with its network, kind, countdown and close button,
 // which takes every press; banners where their position puts them.
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "platform/ads_admob.h"
 #include "platform/ads_applovin.h"
@@ -29,7 +30,7 @@ struct AdFixture : RenderFixture {
     }
     runtime::TestAdNetworks& networks() { return *runtime::find_test_ad_networks(world); }
     void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) world.step_frame(16667);
+        for (long i = 0; i < std::lround(s * 60); ++i) world.step_frame(16667);
     }
     // Loads AdMob's rewarded video and shows it.
     void show_rewarded() {
