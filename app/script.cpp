@@ -5,29 +5,11 @@
 #include <limits>
 #include <sstream>
 
+#include "app/sim_command_table.h"
+
 namespace citybus::app {
 
 namespace {
-
-struct Shape {
-    const char* name;
-    int min_args;
-    int max_args;
-    // per argument: 's' word, 'n' seconds or litres (finite, 0 to kLargestAmount), 'c' a count of
-    // frames (0 to the 32-bit maximum), 'i' a 32-bit integer, 'b' true/false
-    const char* kinds;
-};
-
-// Far beyond any run (eleven days of game), yet small enough that its frames at the highest
-// frame rate fit an int.
-constexpr double kLargestAmount = 1e6;
-
-constexpr Shape kShapes[] = {
-    {"wait", 1, 1, "n"},        {"frames", 1, 1, "c"},      {"click", 1, 1, "s"},      {"call", 2, 3, "ssi"},
-    {"key", 1, 1, "s"},         {"hold", 2, 2, "sn"},       {"drive-to", 1, 1, "s"},   {"place-bus", 1, 1, "s"},
-    {"set-remote", 2, 2, "ss"}, {"set-network", 1, 1, "s"}, {"ad-ready", 3, 3, "ssb"}, {"set-fuel", 1, 1, "n"},
-    {"dump", 0, 0, ""},         {"inspect", 1, 1, "s"},
-};
 
 // A decimal amount, finite and within [0, kLargestAmount] ("inf", "nan" and "1e400" are not).
 bool is_amount(const std::string& s) {
@@ -61,34 +43,40 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(const std::st
         cmd.text = raw;
         if (!(words >> cmd.name)) continue;  // blank or comment
         for (std::string w; words >> w;) cmd.args.push_back(w);
-        const Shape* shape = nullptr;
-        for (const Shape& s : kShapes)
-            if (cmd.name == s.name) shape = &s;
-        if (!shape) return ScriptError{line_no, "unknown command \"" + cmd.name + "\""};
+        const std::optional<std::size_t> place = find_sim_command(cmd.name);
+        if (!place) return ScriptError{line_no, "unknown command \"" + cmd.name + "\""};
+        const CommandShape& shape = kSimCommands[*place];
         const int n = static_cast<int>(cmd.args.size());
-        if (n < shape->min_args || n > shape->max_args)
-            return ScriptError{
-                line_no, "\"" + cmd.name + "\" takes " + std::to_string(shape->min_args) +
-                             (shape->max_args != shape->min_args ? " to " + std::to_string(shape->max_args) : "") +
-                             " argument(s)"};
+        if (n < shape.min_args || n > shape.max_args)
+            return ScriptError{line_no,
+                               "\"" + cmd.name + "\" takes " + std::to_string(shape.min_args) +
+                                   (shape.max_args != shape.min_args ? " to " + std::to_string(shape.max_args) : "") +
+                                   " argument(s)"};
         for (int i = 0; i < n; ++i) {
-            const char kind = shape->kinds[i];
+            const ArgShape kind = shape.args[static_cast<std::size_t>(i)];
             const std::string& a = cmd.args[static_cast<std::size_t>(i)];
             constexpr long long kIntMax = std::numeric_limits<int>::max();
             bool ok = true;
             const char* wanted = "";
-            if (kind == 'n') {
-                ok = is_amount(a);
-                wanted = "a finite number from 0 to 1000000";
-            } else if (kind == 'c') {
-                ok = is_integer(a, 0, kIntMax);
-                wanted = "a whole number from 0 to 2147483647";
-            } else if (kind == 'i') {
-                ok = is_integer(a, std::numeric_limits<int>::min(), kIntMax);
-                wanted = "a 32-bit whole number";
-            } else if (kind == 'b') {
-                ok = a == "true" || a == "false";
-                wanted = "true or false";
+            switch (kind) {
+                case ArgShape::word:
+                    break;
+                case ArgShape::amount:
+                    ok = is_amount(a);
+                    wanted = "a finite number from 0 to 1000000";
+                    break;
+                case ArgShape::frames:
+                    ok = is_integer(a, 0, kIntMax);
+                    wanted = "a whole number from 0 to 2147483647";
+                    break;
+                case ArgShape::integer:
+                    ok = is_integer(a, std::numeric_limits<int>::min(), kIntMax);
+                    wanted = "a 32-bit whole number";
+                    break;
+                case ArgShape::flag:
+                    ok = a == "true" || a == "false";
+                    wanted = "true or false";
+                    break;
             }
             if (!ok)
                 return ScriptError{line_no, "argument " + std::to_string(i + 1) + " of \"" + cmd.name +

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/autopilot.h"
@@ -53,91 +57,135 @@ int clear_traffic_under(cb::World& w, const cb::Object& bus) {
     return cleared;
 }
 
+// The keys a script names, several held together joined by '+' ("up+right").
+std::optional<std::vector<cb::Key>> keys_named(const std::string& names, std::string& error) {
+    std::vector<cb::Key> keys;
+    for (std::size_t start = 0;;) {
+        const std::size_t plus = names.find('+', start);
+        const std::string name = names.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        auto key = cb::key_from_name(name);
+        if (!key) {
+            error = "no key named \"" + name + "\"";
+            return std::nullopt;
+        }
+        keys.push_back(*key);
+        if (plus == std::string::npos) return keys;
+        start = plus + 1;
+    }
+}
+
 }  // namespace
 
 void SimCommands::advance(long frames) {
     for (long i = 0; i < frames && !engine_.world().quit_requested(); ++i) engine_.frame();
 }
 
-bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
-    cb::World& w = engine_.world();
-    const auto& a = cmd.args;
-    if (cmd.name == "wait") {
-        advance(frames_for(std::stod(a[0]), engine_.frame_us()));
-        return true;
+// Binds each command of the table to its member by name; a name the table does not hold, or one
+// bound twice, stops the compile here, and `run` checks that none is left without one.
+constexpr SimCommands::Handlers SimCommands::handlers() {
+    constexpr std::pair<std::string_view, Handler> kBound[] = {
+        {"wait", &SimCommands::wait},
+        {"frames", &SimCommands::frames},
+        {"click", &SimCommands::click},
+        {"call", &SimCommands::call},
+        {"key", &SimCommands::key},
+        {"hold", &SimCommands::hold},
+        {"drive-to", &SimCommands::drive_to},
+        {"place-bus", &SimCommands::place_bus},
+        {"set-remote", &SimCommands::set_remote},
+        {"set-network", &SimCommands::set_network},
+        {"ad-ready", &SimCommands::ad_ready},
+        {"set-fuel", &SimCommands::set_fuel},
+        {"dump", &SimCommands::dump},
+        {"inspect", &SimCommands::inspect},
+    };
+    Handlers out{};
+    for (const auto& [name, handler] : kBound) {
+        const std::optional<std::size_t> place = find_sim_command(name);
+        if (!place || out[*place]) throw std::logic_error("a command bound twice, or one the table does not hold");
+        out[*place] = handler;
     }
-    if (cmd.name == "frames") {
-        advance(std::stol(a[0]));
-        return true;
-    }
-    if (cmd.name == "click") return click(a[0], error);
-    if (cmd.name == "call") return call(cmd, error);
-    if (cmd.name == "key" || cmd.name == "hold") {
-        // Several keys held together are joined by '+' ("up+right").
-        std::vector<cb::Key> keys;
-        for (std::size_t start = 0;;) {
-            const std::size_t plus = a[0].find('+', start);
-            const std::string name = a[0].substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-            auto key = cb::key_from_name(name);
-            if (!key) {
-                error = "no key named \"" + name + "\"";
-                return false;
-            }
-            keys.push_back(*key);
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
-        cb::HostInput input(w);
-        if (cmd.name == "key") {
-            for (cb::Key k : keys) input.tap(k);
-            advance(1);
-        } else {
-            for (cb::Key k : keys) input.press(k);
-            advance(std::max(1L, frames_for(std::stod(a[1]), engine_.frame_us())));
-            for (cb::Key k : keys) input.release(k);
-        }
-        return true;
-    }
-    if (cmd.name == "set-remote") {
-        engine_.remote().set(a[0], a[1]);
-        return true;
-    }
-    if (cmd.name == "set-network") {
-        auto kind = cb::runtime::parse_reachability(a[0]);
-        if (!kind) {
-            error = "network must be none, carrier or local";
-            return false;
-        }
-        engine_.device().set_reachability(*kind);
-        return true;
-    }
-    if (cmd.name == "ad-ready") {
-        auto* ads = cb::runtime::find_test_ad_networks(w);
-        auto network = cb::runtime::parse_ad_network(a[0]);
-        auto kind = cb::runtime::parse_ad_kind(a[1]);
-        if (!ads || !network || !kind) {
-            error =
-                !ads
-                    ? "no test ad networks are attached"
-                    : "network must be admob, engine, applovin or ironsource and kind interstitial, rewarded or banner";
-            return false;
-        }
-        ads->set_ready(*network, *kind, a[2] == "true");
-        return true;
-    }
-    if (cmd.name == "place-bus") return place_bus(a[0], error);
-    if (cmd.name == "drive-to") return drive_to(a[0], error);
-    if (cmd.name == "set-fuel") return set_fuel(std::stod(a[0]), error);
-    if (cmd.name == "dump") {
-        output_.state();
-        return true;
-    }
-    if (cmd.name == "inspect") return inspect(a[0], error);
-    error = "this build cannot run \"" + cmd.name + "\"";
-    return false;
+    return out;
 }
 
-bool SimCommands::click(const std::string& name, std::string& error) {
+bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
+    static constexpr Handlers kHandlers = handlers();
+    static_assert(std::ranges::none_of(kHandlers, [](Handler h) { return h == nullptr; }),
+                  "every command of the table has a handler");
+    const std::optional<std::size_t> place = find_sim_command(cmd.name);
+    if (!place) {
+        error = "this build cannot run \"" + cmd.name + "\"";
+        return false;
+    }
+    return (this->*kHandlers[*place])(cmd, error);
+}
+
+bool SimCommands::wait(const ScriptCommand& cmd, std::string& /*error*/) {
+    advance(frames_for(std::stod(cmd.args[0]), engine_.frame_us()));
+    return true;
+}
+
+bool SimCommands::frames(const ScriptCommand& cmd, std::string& /*error*/) {
+    advance(std::stol(cmd.args[0]));
+    return true;
+}
+
+bool SimCommands::key(const ScriptCommand& cmd, std::string& error) {
+    const std::optional<std::vector<cb::Key>> keys = keys_named(cmd.args[0], error);
+    if (!keys) return false;
+    cb::HostInput input(engine_.world());
+    for (cb::Key k : *keys) input.tap(k);
+    advance(1);
+    return true;
+}
+
+bool SimCommands::hold(const ScriptCommand& cmd, std::string& error) {
+    const std::optional<std::vector<cb::Key>> keys = keys_named(cmd.args[0], error);
+    if (!keys) return false;
+    cb::HostInput input(engine_.world());
+    for (cb::Key k : *keys) input.press(k);
+    advance(std::max(1L, frames_for(std::stod(cmd.args[1]), engine_.frame_us())));
+    for (cb::Key k : *keys) input.release(k);
+    return true;
+}
+
+bool SimCommands::set_remote(const ScriptCommand& cmd, std::string& /*error*/) {
+    engine_.remote().set(cmd.args[0], cmd.args[1]);
+    return true;
+}
+
+bool SimCommands::set_network(const ScriptCommand& cmd, std::string& error) {
+    auto kind = cb::runtime::parse_reachability(cmd.args[0]);
+    if (!kind) {
+        error = "network must be none, carrier or local";
+        return false;
+    }
+    engine_.device().set_reachability(*kind);
+    return true;
+}
+
+bool SimCommands::ad_ready(const ScriptCommand& cmd, std::string& error) {
+    const auto& a = cmd.args;
+    auto* ads = cb::runtime::find_test_ad_networks(engine_.world());
+    auto network = cb::runtime::parse_ad_network(a[0]);
+    auto kind = cb::runtime::parse_ad_kind(a[1]);
+    if (!ads || !network || !kind) {
+        error = !ads
+                    ? "no test ad networks are attached"
+                    : "network must be admob, engine, applovin or ironsource and kind interstitial, rewarded or banner";
+        return false;
+    }
+    ads->set_ready(*network, *kind, a[2] == "true");
+    return true;
+}
+
+bool SimCommands::dump(const ScriptCommand& /*cmd*/, std::string& /*error*/) {
+    output_.state();
+    return true;
+}
+
+bool SimCommands::click(const ScriptCommand& cmd, std::string& error) {
+    const std::string& name = cmd.args[0];
     // The simulator's screen is the reference screen the interface is laid out on.
     cb::World& w = engine_.world();
     const cb::render::PressResult r = touch_.press_button(w, cb::render::Canvas(w.input().interface_size()), name);
@@ -191,7 +239,8 @@ bool SimCommands::call(const ScriptCommand& cmd, std::string& error) {
     return true;
 }
 
-bool SimCommands::place_bus(const std::string& target, std::string& error) {
+bool SimCommands::place_bus(const ScriptCommand& cmd, std::string& error) {
+    const std::string& target = cmd.args[0];
     cb::World& w = engine_.world();
     cb::Object* bus = w.find_with_tag("Player");
     cb::Object* spot = find_target(w, target);
@@ -213,7 +262,8 @@ bool SimCommands::place_bus(const std::string& target, std::string& error) {
     return true;
 }
 
-bool SimCommands::inspect(const std::string& name, std::string& error) {
+bool SimCommands::inspect(const ScriptCommand& cmd, std::string& error) {
+    const std::string& name = cmd.args[0];
     // The active object of that name, else an inactive one (its flag then says so).
     const cb::Object* found = engine_.world().find(name);
     if (!found)
@@ -230,7 +280,8 @@ bool SimCommands::inspect(const std::string& name, std::string& error) {
     return true;
 }
 
-bool SimCommands::drive_to(const std::string& target, std::string& error) {
+bool SimCommands::drive_to(const ScriptCommand& cmd, std::string& error) {
+    const std::string& target = cmd.args[0];
     const auto kind = parse_drive_target(target);
     if (!kind) {
         error = "drive-to takes pickup, dropoff or fuel, not \"" + target + "\"";
@@ -245,7 +296,8 @@ bool SimCommands::drive_to(const std::string& target, std::string& error) {
     return r.arrived;
 }
 
-bool SimCommands::set_fuel(double litres, std::string& error) {
+bool SimCommands::set_fuel(const ScriptCommand& cmd, std::string& error) {
+    const double litres = std::stod(cmd.args[0]);
     auto* vehicle = engine_.world().find_component<cb::VehicleController>();
     if (!vehicle) {
         error = "no driven bus in this scene";

@@ -1,11 +1,11 @@
 // What each simulator script command does to the running game.
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <ostream>
+#include <array>
 #include <string>
 
 #include "app/script.h"
+#include "app/sim_command_table.h"
 #include "app/sim_output.h"
 #include "runtime/engine/engine.h"
 #include "runtime/interface/touchscreen.h"
@@ -19,14 +19,27 @@ public:
     bool run(const ScriptCommand& cmd, std::string& error);
 
 private:
+    // Each command of kSimCommands runs through one of these, found by its place in the table.
+    using Handler = bool (SimCommands::*)(const ScriptCommand&, std::string& error);
+    using Handlers = std::array<Handler, kSimCommandCount>;
+    static constexpr Handlers handlers();
+
     // Advances `frames` frames, stopping early when the game quits.
     void advance(long frames);
-    bool click(const std::string& name, std::string& error);
+    bool wait(const ScriptCommand& cmd, std::string& error);
+    bool frames(const ScriptCommand& cmd, std::string& error);
+    bool click(const ScriptCommand& cmd, std::string& error);
     bool call(const ScriptCommand& cmd, std::string& error);
-    bool place_bus(const std::string& target, std::string& error);
-    bool drive_to(const std::string& target, std::string& error);
-    bool set_fuel(double litres, std::string& error);
-    bool inspect(const std::string& name, std::string& error);
+    bool key(const ScriptCommand& cmd, std::string& error);
+    bool hold(const ScriptCommand& cmd, std::string& error);
+    bool drive_to(const ScriptCommand& cmd, std::string& error);
+    bool place_bus(const ScriptCommand& cmd, std::string& error);
+    bool set_remote(const ScriptCommand& cmd, std::string& error);
+    bool set_network(const ScriptCommand& cmd, std::string& error);
+    bool ad_ready(const ScriptCommand& cmd, std::string& error);
+    bool set_fuel(const ScriptCommand& cmd, std::string& error);
+    bool dump(const ScriptCommand& cmd, std::string& error);
+    bool inspect(const ScriptCommand& cmd, std::string& error);
 
     cb::runtime::Engine& engine_;
     SimOutput& output_;
