@@ -1,5 +1,7 @@
 // Whole runs of `citybus play` offscreen: a screenshot taken at a moment of the game whatever the
-// machine's speed, and scripted clicks through the menu and the garage that start the mission.
+// machine's speed, scripted clicks through the menu and the garage that start the mission, and the
+// screen sleep the game asks for.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stdlib.h>
@@ -38,6 +40,21 @@ void build_turning_scene(cb::World& w) {
     o.add<TurnsBlue>().face = &image;
 }
 
+// A scene that asks the device for a sleep timeout each frame (never, then two minutes) and notes
+// whether the window's screen may sleep at the start of each frame, after the last frame's ask.
+class SleepAsker : public cb::Component {
+    CB_COMPONENT(SleepAsker)
+public:
+    static inline std::vector<bool> may_sleep;  // one a frame
+
+protected:
+    void on_frame() override {
+        may_sleep.push_back(SDL_IsScreenSaverEnabled() == SDL_TRUE);
+        if (may_sleep.size() == 1) world().device().set_sleep_timeout(cb::kSleepNever);
+        if (may_sleep.size() == 2) world().device().set_sleep_timeout(120);
+    }
+};
+
 struct PlayRun : ::testing::Test {
     cb::test::TempDir dir;
     std::ostringstream err;
@@ -54,7 +71,10 @@ struct PlayRun : ::testing::Test {
         o.scene = scene;
         o.screenshot = dir.path() / "shot.png";
         o.after_seconds = after;
-        o.extra_scenes = [](cb::World& w) { w.register_scene("TurningScene", build_turning_scene); };
+        o.extra_scenes = [](cb::World& w) {
+            w.register_scene("TurningScene", build_turning_scene);
+            w.register_scene("SleepScene", [](cb::World& sw) { sw.create("Asker").add<SleepAsker>(); });
+        };
         return o;
     }
     // The centre pixel of the screenshot, as 0xRRGGBB.
@@ -149,6 +169,17 @@ TEST_F(PlayRun, AFullDiskStillStartsTheGameInTheWindow) {
     // It played on without a store on disk: nothing of it could be written.
     std::error_code ec;
     EXPECT_EQ(std::filesystem::file_size(o.data_dir / "prefs.db", ec), 0u);
+}
+
+// The device's sleep timeout is what the window's screen does: a timeout lets it sleep (SDL keeps
+// it awake unless told), never keeps it awake, and a change the game makes holds from the next frame.
+TEST_F(PlayRun, TheScreenSleepsAsTheDeviceSays) {
+    SleepAsker::may_sleep.clear();
+    ASSERT_EQ(citybus::app::run_play(options("SleepScene", 0.1), err), 0) << err.str();
+    ASSERT_GE(SleepAsker::may_sleep.size(), 3u);
+    EXPECT_TRUE(SleepAsker::may_sleep[0]) << "the device's first timeout lets the screen sleep";
+    EXPECT_FALSE(SleepAsker::may_sleep[1]) << "never keeps it awake";
+    EXPECT_TRUE(SleepAsker::may_sleep[2]) << "a timeout again lets it sleep";
 }
 
 TEST_F(PlayRun, AClickOnAButtonThatIsNotThereFailsTheRun) {

@@ -62,14 +62,5 @@ TEST(ConfiguredDevice, ReportsWhatItWasGivenAndFollowsChanges) {
     EXPECT_EQ(plain.reachability(), Reachability::local_network);
 }
 
-TEST(ConfiguredDevice, SleepTimeoutStartsPositiveAndKeepsWhatIsSet) {
-    ConfiguredDevice device;
-    EXPECT_GT(device.sleep_timeout(), 0);
-    device.set_sleep_timeout(kSleepNever);
-    EXPECT_EQ(device.sleep_timeout(), kSleepNever);
-    device.set_sleep_timeout(120);
-    EXPECT_EQ(device.sleep_timeout(), 120);
-}
-
 }  // namespace
 }  // namespace cb::runtime
