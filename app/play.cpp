@@ -167,7 +167,7 @@ int run_play(const PlayOptions& options, std::ostream& shown_err) {
     const WindowSettings asked = asked_window(options, settings);
     cb::World& world = engine->world();
     // On screen an ad stays up until the player closes it.
-    cb::runtime::find_test_ad_networks(world)->set_auto_close(false);
+    cb::runtime::find_ad_network_hub(world)->set_auto_close(false);
 
     citybus::scenes::register_all(world);
     if (options.extra_scenes) options.extra_scenes(world);

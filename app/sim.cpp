@@ -104,7 +104,7 @@ int run_sim(const SimOptions& options, std::ostream& out) {
         if (auto mission = missions.on_event(world, e.name, e.params)) output.line("mission", std::move(*mission));
     });
     engine.web().set_open_listener([&](std::string_view url) { output.line("link", {{"url", std::string(url)}}); });
-    if (auto* ads = cb::runtime::find_test_ad_networks(world))
+    if (auto* ads = cb::runtime::find_ad_network_hub(world))
         ads->add_listener([&](const cb::runtime::AdEvent& e) {
             json fields{{"network", std::string(cb::runtime::to_string(e.network))},
                         {"kind", std::string(cb::runtime::to_string(e.kind))},

@@ -166,7 +166,7 @@ bool SimCommands::set_network(const ScriptCommand& cmd, std::string& error) {
 
 bool SimCommands::ad_ready(const ScriptCommand& cmd, std::string& error) {
     const auto& a = cmd.args;
-    auto* ads = cb::runtime::find_test_ad_networks(engine_.world());
+    auto* ads = cb::runtime::find_ad_network_hub(engine_.world());
     auto network = cb::runtime::parse_ad_network(a[0]);
     auto kind = cb::runtime::parse_ad_kind(a[1]);
     if (!ads || !network || !kind) {

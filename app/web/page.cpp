@@ -93,9 +93,9 @@ Page::Page(const PageOptions& options) : log_(true), device_(page_platform(optio
     cb::runtime::AdInventory inventory;
     if (!options.ads_ready)
         for (auto& network : inventory.stock) network.fill(cb::runtime::AdStock::not_ready);
-    cb::runtime::install_test_ad_networks(*world_, inventory);
+    cb::runtime::install_ad_network_hub(*world_, inventory);
     // On screen an ad stays up until the player closes it.
-    cb::runtime::find_test_ad_networks(*world_)->set_auto_close(false);
+    cb::runtime::find_ad_network_hub(*world_)->set_auto_close(false);
 
     citybus::scenes::register_all(*world_);
     std::string scene = options.scene;

@@ -72,16 +72,16 @@ std::string amount_text(double amount) {
 using ads_detail::AdSlot;
 using ads_detail::Presentation;
 
-TestAdNetworks::TestAdNetworks(World& world, AdInventory inventory) : world_(world), inventory_(std::move(inventory)) {
+AdNetworkHub::AdNetworkHub(World& world, AdInventory inventory) : world_(world), inventory_(std::move(inventory)) {
     admob_ = std::make_unique<ads_detail::AdMobNetwork>(*this);
     engine_ = std::make_unique<ads_detail::EngineAdNetwork>(*this);
     applovin_ = std::make_unique<ads_detail::AppLovinNetwork>(*this);
     ironsource_ = std::make_unique<ads_detail::IronSourceNetwork>(*this);
 }
 
-TestAdNetworks::~TestAdNetworks() = default;
+AdNetworkHub::~AdNetworkHub() = default;
 
-std::int64_t TestAdNetworks::now_us() const { return world_.real_clock_us(); }
+std::int64_t AdNetworkHub::now_us() const { return world_.real_clock_us(); }
 
 namespace {
 std::int64_t to_us(double seconds) {
@@ -90,7 +90,7 @@ std::int64_t to_us(double seconds) {
 }
 }  // namespace
 
-void TestAdNetworks::set_stock(AdNetwork network, AdKind kind, AdStock stock) {
+void AdNetworkHub::set_stock(AdNetwork network, AdKind kind, AdStock stock) {
     if (inventory_.get(network, kind) == stock) return;
     inventory_.set(network, kind, stock);
     std::erase_if(slots_, [](const std::weak_ptr<AdSlot>& w) { return w.expired(); });
@@ -106,7 +106,7 @@ void TestAdNetworks::set_stock(AdNetwork network, AdKind kind, AdStock stock) {
     }
 }
 
-void TestAdNetworks::set_inventory(const AdInventory& inventory) {
+void AdNetworkHub::set_inventory(const AdInventory& inventory) {
     const AdInventory before = inventory_;
     inventory_ = inventory;
     inventory_.stock = before.stock;
@@ -114,7 +114,7 @@ void TestAdNetworks::set_inventory(const AdInventory& inventory) {
         for (AdKind k : kAdKinds) set_stock(n, k, inventory.get(n, k));
 }
 
-std::optional<ShownTestAd> TestAdNetworks::shown_ad() const {
+std::optional<ShownTestAd> AdNetworkHub::shown_ad() const {
     if (stage_.empty()) return std::nullopt;
     const Presentation& p = stage_.front();
     ShownTestAd s;
@@ -127,39 +127,39 @@ std::optional<ShownTestAd> TestAdNetworks::shown_ad() const {
     return s;
 }
 
-std::size_t TestAdNetworks::waiting_ads() const { return stage_.empty() ? 0 : stage_.size() - 1; }
+std::size_t AdNetworkHub::waiting_ads() const { return stage_.empty() ? 0 : stage_.size() - 1; }
 
-std::vector<TestBanner> TestAdNetworks::banners() const {
+std::vector<TestBanner> AdNetworkHub::banners() const {
     std::vector<TestBanner> out;
     admob_->collect_banners(out);
     applovin_->collect_banners(out);
     return out;
 }
 
-void TestAdNetworks::close_shown_ad() {
+void AdNetworkHub::close_shown_ad() {
     if (stage_.empty()) return;
     const bool watched = now_us() - stage_.front().up_since_us >= to_us(inventory_.close_seconds);
     close_front(watched);
 }
 
-void TestAdNetworks::emit(AdNetwork network, AdKind kind, std::string_view action, std::optional<bool> shown) {
+void AdNetworkHub::emit(AdNetwork network, AdKind kind, std::string_view action, std::optional<bool> shown) {
     AdEvent e{network, kind, std::string(action), shown};
     events_.push_back(e);
     const auto listeners = listeners_;
     for (const auto& l : listeners) l(e);
 }
 
-void TestAdNetworks::post(std::int64_t delay_us, std::function<void()> fn) {
+void AdNetworkHub::post(std::int64_t delay_us, std::function<void()> fn) {
     posted_.push_back({now_us() + std::max<std::int64_t>(0, delay_us), next_sequence_++, std::move(fn)});
 }
 
-void TestAdNetworks::track(const std::shared_ptr<AdSlot>& slot) {
+void AdNetworkHub::track(const std::shared_ptr<AdSlot>& slot) {
     // Every AdMob interstitial request makes a new ad object: forget the ones that are gone.
     if (slots_.size() >= 64) std::erase_if(slots_, [](const std::weak_ptr<AdSlot>& w) { return w.expired(); });
     slots_.push_back(slot);
 }
 
-void TestAdNetworks::start_load(const std::shared_ptr<AdSlot>& slot) {
+void AdNetworkHub::start_load(const std::shared_ptr<AdSlot>& slot) {
     if (!slot || slot->destroyed) return;
     emit(slot->network, slot->kind, "load");
     slot->state = AdSlot::State::loading;
@@ -174,11 +174,11 @@ void TestAdNetworks::start_load(const std::shared_ptr<AdSlot>& slot) {
     });
 }
 
-bool TestAdNetworks::ready(const AdSlot& slot) const {
+bool AdNetworkHub::ready(const AdSlot& slot) const {
     return !slot.destroyed && slot.state == AdSlot::State::loaded && stock(slot.network, slot.kind) == AdStock::ready;
 }
 
-bool TestAdNetworks::ask_load(const std::shared_ptr<AdSlot>& slot) {
+bool AdNetworkHub::ask_load(const std::shared_ptr<AdSlot>& slot) {
     if (ready(*slot) || slot->state == AdSlot::State::loading) {
         emit(slot->network, slot->kind, "load");  // asked; one is there or on its way
         return false;
@@ -187,7 +187,7 @@ bool TestAdNetworks::ask_load(const std::shared_ptr<AdSlot>& slot) {
     return true;
 }
 
-bool TestAdNetworks::show(AdSlot& slot, Presentation presentation, bool available) {
+bool AdNetworkHub::show(AdSlot& slot, Presentation presentation, bool available) {
     const bool up = available && ready(slot);
     emit(slot.network, slot.kind, "show", up);
     if (!up) return false;
@@ -198,28 +198,28 @@ bool TestAdNetworks::show(AdSlot& slot, Presentation presentation, bool availabl
     return true;
 }
 
-void TestAdNetworks::present(Presentation presentation) {
+void AdNetworkHub::present(Presentation presentation) {
     stage_.push_back(std::move(presentation));
     if (stage_.size() == 1) go_up();
 }
 
-bool TestAdNetworks::showing(AdNetwork network) const { return !stage_.empty() && stage_.front().network == network; }
+bool AdNetworkHub::showing(AdNetwork network) const { return !stage_.empty() && stage_.front().network == network; }
 
-void TestAdNetworks::go_up() {
+void AdNetworkHub::go_up() {
     Presentation& p = stage_.front();
     p.up_since_us = now_us();
     if (p.opened) post_now(std::move(p.opened));
     p.opened = nullptr;
 }
 
-void TestAdNetworks::close_front(bool watched) {
+void AdNetworkHub::close_front(bool watched) {
     Presentation p = std::move(stage_.front());
     stage_.erase(stage_.begin());
     if (p.closed) post_now([closed = std::move(p.closed), watched] { closed(watched); });
     if (!stage_.empty()) go_up();
 }
 
-void TestAdNetworks::after_frame_calls(World&) {
+void AdNetworkHub::after_frame_calls(World&) {
     if (auto_close_ && !stage_.empty() && now_us() - stage_.front().up_since_us >= to_us(inventory_.close_seconds))
         close_front(true);
     // Due callbacks in the order they became due; ones they post that are already due run too.
@@ -244,15 +244,15 @@ void TestAdNetworks::after_frame_calls(World&) {
 
 // ---------------------------------------------------------------------------------------------
 
-void install_test_ad_networks(World& world, const AdInventory& inventory) {
-    if (auto* existing = find_test_ad_networks(world)) {
+void install_ad_network_hub(World& world, const AdInventory& inventory) {
+    if (auto* existing = find_ad_network_hub(world)) {
         existing->set_inventory(inventory);
         return;
     }
-    internals(world).add_system(std::make_unique<TestAdNetworks>(world, inventory));
+    internals(world).add_system(std::make_unique<AdNetworkHub>(world, inventory));
 }
 
-TestAdNetworks* find_test_ad_networks(World& world) { return internals(world).find_system<TestAdNetworks>(); }
+AdNetworkHub* find_ad_network_hub(World& world) { return internals(world).find_system<AdNetworkHub>(); }
 
 }  // namespace cb::runtime
 
@@ -363,8 +363,8 @@ private:
 };
 
 // Whether the world has networks; logs once (per run) when it has none.
-cb::runtime::TestAdNetworks* attached(cb::World& world) {
-    if (auto* n = cb::runtime::find_test_ad_networks(world)) return n;
+cb::runtime::AdNetworkHub* attached(cb::World& world) {
+    if (auto* n = cb::runtime::find_ad_network_hub(world)) return n;
     static bool logged = false;
     if (!logged) {
         logged = true;

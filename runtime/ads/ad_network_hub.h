@@ -111,12 +111,12 @@ class AppLovinNetwork;
 class IronSourceNetwork;
 }  // namespace ads_detail
 
-class TestAdNetworks final : public detail::System {
+class AdNetworkHub final : public detail::System {
 public:
-    TestAdNetworks(World& world, AdInventory inventory);
-    ~TestAdNetworks() override;
-    TestAdNetworks(const TestAdNetworks&) = delete;
-    TestAdNetworks& operator=(const TestAdNetworks&) = delete;
+    AdNetworkHub(World& world, AdInventory inventory);
+    ~AdNetworkHub() override;
+    AdNetworkHub(const AdNetworkHub&) = delete;
+    AdNetworkHub& operator=(const AdNetworkHub&) = delete;
 
     // Inventory ------------------------------------------------------------------------------
     [[nodiscard]] AdStock stock(AdNetwork network, AdKind kind) const { return inventory_.get(network, kind); }
@@ -208,8 +208,8 @@ private:
 
 // Attaches the four test networks to `world` with `inventory`; when they are attached already,
 // replaces their inventory. Call it outside a frame (before the first scene, or between frames).
-void install_test_ad_networks(World& world, const AdInventory& inventory);
+void install_ad_network_hub(World& world, const AdInventory& inventory);
 // The attached networks, or null.
-[[nodiscard]] TestAdNetworks* find_test_ad_networks(World& world);
+[[nodiscard]] AdNetworkHub* find_ad_network_hub(World& world);
 
 }  // namespace cb::runtime

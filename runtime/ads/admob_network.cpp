@@ -13,7 +13,7 @@ std::string failure_message(bool internal_error) { return internal_error ? "Inte
 // Sends a finished load of `slot` to the ad object as its loaded or failed-to-load event, as long
 // as the object is still there.
 template <class Ad>
-void wire_load_events(TestAdNetworks& hub, const std::shared_ptr<AdSlot>& slot, std::weak_ptr<Ad> ad) {
+void wire_load_events(AdNetworkHub& hub, const std::shared_ptr<AdSlot>& slot, std::weak_ptr<Ad> ad) {
     hub.track(slot);
     slot->completed = [ad](bool loaded, bool internal_error) {
         auto self = ad.lock();
@@ -68,7 +68,7 @@ Vec2 position_anchor(AdPosition p) {
 
 class AdMobNetwork::Interstitial final : public InterstitialAd, public std::enable_shared_from_this<Interstitial> {
 public:
-    Interstitial(TestAdNetworks& hub)
+    Interstitial(AdNetworkHub& hub)
         : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::interstitial)) {}
 
     void wire() { wire_load_events(hub_, slot_, weak_from_this()); }
@@ -94,15 +94,14 @@ public:
     }
 
 private:
-    TestAdNetworks& hub_;
+    AdNetworkHub& hub_;
     std::shared_ptr<AdSlot> slot_;
 };
 
 class AdMobNetwork::RewardedVideo final : public RewardBasedVideoAd,
                                           public std::enable_shared_from_this<RewardedVideo> {
 public:
-    RewardedVideo(TestAdNetworks& hub)
-        : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::rewarded)) {}
+    RewardedVideo(AdNetworkHub& hub) : hub_(hub), slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::rewarded)) {}
 
     void wire() { wire_load_events(hub_, slot_, weak_from_this()); }
 
@@ -110,7 +109,7 @@ public:
     [[nodiscard]] bool IsLoaded() const override { return hub_.ready(*slot_); }
     void Show() override {
         std::weak_ptr<RewardedVideo> weak = shared_from_this();
-        TestAdNetworks* hub = &hub_;
+        AdNetworkHub* hub = &hub_;
         Presentation p;
         p.opened = [weak] {
             if (auto self = weak.lock()) {
@@ -129,13 +128,13 @@ public:
     }
 
 private:
-    TestAdNetworks& hub_;
+    AdNetworkHub& hub_;
     std::shared_ptr<AdSlot> slot_;
 };
 
 class AdMobNetwork::Banner final : public BannerView, public std::enable_shared_from_this<Banner> {
 public:
-    Banner(TestAdNetworks& hub, AdSize size, AdPosition position)
+    Banner(AdNetworkHub& hub, AdSize size, AdPosition position)
         : hub_(hub),
           slot_(std::make_shared<AdSlot>(AdNetwork::admob, AdKind::banner)),
           size_(size),
@@ -181,14 +180,14 @@ public:
     }
 
 private:
-    TestAdNetworks& hub_;
+    AdNetworkHub& hub_;
     std::shared_ptr<AdSlot> slot_;
     AdSize size_;
     AdPosition position_;
     bool visible_ = true;  // a new banner shows as soon as it has loaded
 };
 
-AdMobNetwork::AdMobNetwork(TestAdNetworks& hub) : hub_(hub) {
+AdMobNetwork::AdMobNetwork(AdNetworkHub& hub) : hub_(hub) {
     rewarded_ = std::make_shared<RewardedVideo>(hub_);
     rewarded_->wire();
 }

@@ -8,7 +8,7 @@ namespace cb::runtime::ads_detail {
 
 using namespace cb::ads;
 
-AppLovinNetwork::AppLovinNetwork(TestAdNetworks& hub)
+AppLovinNetwork::AppLovinNetwork(AdNetworkHub& hub)
     : hub_(hub),
       interstitial_(std::make_shared<AdSlot>(AdNetwork::applovin, AdKind::interstitial)),
       rewarded_(std::make_shared<AdSlot>(AdNetwork::applovin, AdKind::rewarded)) {

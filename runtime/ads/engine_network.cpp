@@ -9,7 +9,7 @@ namespace cb::runtime::ads_detail {
 
 using namespace cb::ads;
 
-EngineAdNetwork::EngineAdNetwork(TestAdNetworks& hub)
+EngineAdNetwork::EngineAdNetwork(AdNetworkHub& hub)
     : hub_(hub),
       video_(std::make_shared<AdSlot>(AdNetwork::engine, AdKind::interstitial)),
       rewarded_video_(std::make_shared<AdSlot>(AdNetwork::engine, AdKind::rewarded)) {
@@ -68,7 +68,7 @@ void EngineAdNetwork::Show(std::string_view placementId, const ShowOptions& opti
     check_throwing(*s, "Show");
     Presentation p;
     p.placement = placementId.empty() ? "video" : std::string(placementId);
-    TestAdNetworks* hub = &hub_;
+    AdNetworkHub* hub = &hub_;
     std::weak_ptr<AdSlot> weak = s;
     p.closed = [callback, hub, weak](bool watched) {
         if (auto slot = weak.lock()) hub->start_load(slot);  // the placement fills again

@@ -16,7 +16,7 @@ IronSourceError load_error(bool internal_error) {
 const IronSourceError kNothingToShow(509, "Show Fail - No ads to show");
 }  // namespace
 
-IronSourceNetwork::IronSourceNetwork(TestAdNetworks& hub)
+IronSourceNetwork::IronSourceNetwork(AdNetworkHub& hub)
     : hub_(hub),
       interstitial_(std::make_shared<AdSlot>(AdNetwork::ironsource, AdKind::interstitial)),
       rewarded_(std::make_shared<AdSlot>(AdNetwork::ironsource, AdKind::rewarded)) {

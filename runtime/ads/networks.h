@@ -46,7 +46,7 @@ struct Presentation {
 // --- AdMob --------------------------------------------------------------------------------------
 class AdMobNetwork final : public cb::ads::MobileAds {
 public:
-    explicit AdMobNetwork(TestAdNetworks& hub);
+    explicit AdMobNetwork(AdNetworkHub& hub);
     ~AdMobNetwork() override;
     void Initialize(std::string_view appId) override;
     [[nodiscard]] std::shared_ptr<cb::ads::InterstitialAd> CreateInterstitialAd(std::string_view adUnitId) override;
@@ -62,7 +62,7 @@ public:
     class Banner;
 
 private:
-    TestAdNetworks& hub_;
+    AdNetworkHub& hub_;
     bool initialized_ = false;
     std::shared_ptr<RewardedVideo> rewarded_;
     std::vector<std::weak_ptr<Banner>> banners_;
@@ -71,7 +71,7 @@ private:
 // --- engine ad network ------------------------------------------------------------------------
 class EngineAdNetwork final : public cb::ads::Advertisement {
 public:
-    explicit EngineAdNetwork(TestAdNetworks& hub);
+    explicit EngineAdNetwork(AdNetworkHub& hub);
     [[nodiscard]] bool isSupported() const override;
     [[nodiscard]] bool isInitialized() const override { return initialized_; }
     [[nodiscard]] bool isShowing() const override;
@@ -86,7 +86,7 @@ private:
     [[nodiscard]] std::shared_ptr<AdSlot> slot(std::string_view placementId) const;
     void check_throwing(const AdSlot& slot, const char* what) const;
 
-    TestAdNetworks& hub_;
+    AdNetworkHub& hub_;
     bool initializing_ = false;
     bool initialized_ = false;
     bool test_mode_ = false;
@@ -97,7 +97,7 @@ private:
 // --- AppLovin ---------------------------------------------------------------------------------
 class AppLovinNetwork final : public cb::ads::AppLovin {
 public:
-    explicit AppLovinNetwork(TestAdNetworks& hub);
+    explicit AppLovinNetwork(AdNetworkHub& hub);
     void SetSdkKey(std::string_view sdkKey) override { sdk_key_ = std::string(sdkKey); }
     void InitializeSdk() override { initialized_ = true; }
     void SetUnityAdListener(std::string_view gameObjectName) override { listener_ = std::string(gameObjectName); }
@@ -127,7 +127,7 @@ private:
     void send(std::string message);
     void check_throwing(AdKind kind, const char* what) const;
 
-    TestAdNetworks& hub_;
+    AdNetworkHub& hub_;
     std::string sdk_key_;
     bool initialized_ = false;
     std::string listener_;
@@ -144,7 +144,7 @@ class IronSourceNetwork final : public cb::ads::IronSource,
                                 private cb::ads::IronSourceAgent,
                                 private cb::ads::IronSourceConfig {
 public:
-    explicit IronSourceNetwork(TestAdNetworks& hub);
+    explicit IronSourceNetwork(AdNetworkHub& hub);
     [[nodiscard]] cb::ads::IronSourceAgent& Agent() override { return *this; }
     [[nodiscard]] cb::ads::IronSourceConfig& Config() override { return *this; }
     [[nodiscard]] cb::ads::IronSourceEvents& Events() override { return events_; }
@@ -168,7 +168,7 @@ private:
     void showRewardedVideo() override;
     void onApplicationPause(bool paused) override { paused_ = paused; }
 
-    TestAdNetworks& hub_;
+    AdNetworkHub& hub_;
     cb::ads::IronSourceEvents events_;
     bool client_side_ = false;
     bool validated_ = false;

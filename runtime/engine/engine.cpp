@@ -170,7 +170,7 @@ Engine::Engine(EngineOptions options)
     install_navigation(*world_, {}, options_.cache_dir);
     install_traffic(*world_);
     install_tweens(*world_);
-    install_test_ad_networks(*world_, inventory);
+    install_ad_network_hub(*world_, inventory);
 }
 
 Engine::~Engine() {

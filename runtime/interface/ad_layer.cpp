@@ -24,7 +24,7 @@ ScreenRect banner_rect(const Canvas& canvas, const runtime::TestBanner& banner) 
 }
 
 std::string ad_at(World& world, const Canvas& canvas, Vec2 window_point) {
-    runtime::TestAdNetworks* networks = runtime::find_test_ad_networks(world);
+    runtime::AdNetworkHub* networks = runtime::find_ad_network_hub(world);
     if (!networks) return "";
     if (networks->shown_ad()) return "a test ad";
     for (const runtime::TestBanner& b : networks->banners())
@@ -33,7 +33,7 @@ std::string ad_at(World& world, const Canvas& canvas, Vec2 window_point) {
 }
 
 bool press_ads(World& world, const Canvas& canvas, Vec2 window_point) {
-    runtime::TestAdNetworks* networks = runtime::find_test_ad_networks(world);
+    runtime::AdNetworkHub* networks = runtime::find_ad_network_hub(world);
     if (!networks) return false;
     if (networks->shown_ad()) {
         if (close_button_rect(canvas).contains(window_point)) networks->close_shown_ad();

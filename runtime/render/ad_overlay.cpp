@@ -55,7 +55,7 @@ std::string countdown_text(const runtime::ShownTestAd& ad) {
 }
 
 void AdOverlay::draw(World& world, const Canvas& canvas, ImDrawList& list, ImFont* font) const {
-    runtime::TestAdNetworks* networks = runtime::find_test_ad_networks(world);
+    runtime::AdNetworkHub* networks = runtime::find_ad_network_hub(world);
     if (!networks) return;
     const float s = canvas.scale();
     for (const runtime::TestBanner& b : networks->banners()) {

@@ -52,7 +52,7 @@ inline AdsObjectSettings TestAdSettings() {
 // "Ads": the surviving ad object made of `settings`, and what `more` adds. No time runs.
 inline void StartAdsScene(Harness& h, const AdInventory& inventory = {},
                           const AdsObjectSettings& settings = TestAdSettings(), std::function<void(World&)> more = {}) {
-    runtime::install_test_ad_networks(h.world(), inventory);
+    runtime::install_ad_network_hub(h.world(), inventory);
     h.world().register_scene("Ads", [settings, more = std::move(more)](World& w) {
         CreateAdsObject(w, settings);
         if (more) more(w);
@@ -97,7 +97,7 @@ struct AdsWorld {
     World& world() { return harness->world(); }
     Prefs& prefs() { return harness->prefs(); }
     runtime::RecordingLog& log() { return harness->log(); }
-    runtime::TestAdNetworks& net() { return *runtime::find_test_ad_networks(world()); }
+    runtime::AdNetworkHub& net() { return *runtime::find_ad_network_hub(world()); }
     AdsLoader& ads() { return *AdsLoader::instance; }
     void seconds(double s) { harness->seconds(s); }
     void frames(int n) { harness->frames(n); }
@@ -151,7 +151,7 @@ struct AdsWorld {
     std::unique_ptr<Harness> harness;
 
 private:
-    const runtime::TestAdNetworks& harness_net() const { return *runtime::find_test_ad_networks(harness->world()); }
+    const runtime::AdNetworkHub& harness_net() const { return *runtime::find_ad_network_hub(harness->world()); }
 };
 
 // The network's name, for failure messages.

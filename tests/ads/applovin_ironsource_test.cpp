@@ -113,7 +113,7 @@ TEST(AppLovin, StartUpInitialisesTheSdkWithTheKeyAndPreloadsBothKinds) {
     Harness h;
     StartAdsScene(h);
     h.frames(1);
-    auto& net = *runtime::find_test_ad_networks(h.world());
+    auto& net = *runtime::find_ad_network_hub(h.world());
     EXPECT_TRUE(net.applovin().initialized());
     EXPECT_TRUE(net.applovin().has_sdk_key());
     EXPECT_EQ(net.applovin().listener(), "AdsLoader");
@@ -193,7 +193,7 @@ TEST(IronSource, StartUpConfiguresInitialisesWithTheKeyAndLogsTheAdvertiserId) {
     Harness h;
     StartAdsScene(h);
     h.frames(1);
-    auto& net = *runtime::find_test_ad_networks(h.world());
+    auto& net = *runtime::find_ad_network_hub(h.world());
     EXPECT_TRUE(net.ironsource().client_side_callbacks());
     EXPECT_TRUE(net.ironsource().integration_validated());
     EXPECT_TRUE(net.ironsource().initialized());

@@ -38,7 +38,7 @@ struct FreeRoamScene : ::testing::Test {
     std::string text(std::string_view name) { return object(name).get<cb::Text>()->text; }
     int ad_events(cb::runtime::AdKind kind, std::string_view action) {
         int n = 0;
-        for (const auto& e : cb::runtime::find_test_ad_networks(w)->events()) n += e.kind == kind && e.action == action;
+        for (const auto& e : cb::runtime::find_ad_network_hub(w)->events()) n += e.kind == kind && e.action == action;
         return n;
     }
 };

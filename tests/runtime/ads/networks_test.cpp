@@ -30,8 +30,8 @@ struct Networks : ::testing::Test {
     Harness h;
     std::vector<std::string> calls;  // callbacks in the order they arrived
 
-    Networks() { runtime::install_test_ad_networks(h.world(), {}); }
-    runtime::TestAdNetworks& net() { return *runtime::find_test_ad_networks(h.world()); }
+    Networks() { runtime::install_ad_network_hub(h.world(), {}); }
+    runtime::AdNetworkHub& net() { return *runtime::find_ad_network_hub(h.world()); }
     cb::ads::MobileAds& admob() { return cb::ads::admob(h.world()); }
     auto note(std::string what) {
         return [this, what = std::move(what)](auto&&...) { calls.push_back(what); };
@@ -96,12 +96,12 @@ TEST_F(Networks, InstallingAgainReplacesTheInventory) {
     AdInventory inv;
     inv.set(AdNetwork::engine, AdKind::rewarded, AdStock::throwing);
     inv.close_seconds = 2;
-    runtime::install_test_ad_networks(h.world(), inv);
+    runtime::install_ad_network_hub(h.world(), inv);
     EXPECT_EQ(net().stock(AdNetwork::engine, AdKind::rewarded), AdStock::throwing);
     EXPECT_EQ(net().inventory().close_seconds, 2);
     int systems = 0;
     for (const auto& s : runtime::internals(h.world()).systems)
-        systems += dynamic_cast<runtime::TestAdNetworks*>(s.get()) != nullptr;
+        systems += dynamic_cast<runtime::AdNetworkHub*>(s.get()) != nullptr;
     EXPECT_EQ(systems, 1);
 }
 
@@ -276,7 +276,7 @@ TEST_F(Networks, AThrowingEnginePlacementThrowsFromItsReadinessTestAndShow) {
 
 TEST(EngineNetwork, IsNotSupportedOnADesktop) {
     Harness h({.platform = DevicePlatform::desktop});
-    runtime::install_test_ad_networks(h.world(), {});
+    runtime::install_ad_network_hub(h.world(), {});
     EXPECT_FALSE(cb::ads::engine_ads(h.world()).isSupported());
 }
 
@@ -293,7 +293,7 @@ TEST_F(Networks, AppLovinSendsItsMessagesToTheComponentsOfTheNamedObject) {
     AdInventory inv;
     inv.reward_amount = 2.5;
     inv.reward_currency = "Gems";
-    runtime::install_test_ad_networks(h.world(), inv);
+    runtime::install_ad_network_hub(h.world(), inv);
     auto& listener = h.world().create("AppLovinListener").add<Listener>();
     cb::ads::AppLovin& sdk = cb::ads::applovin(h.world());
     sdk.SetSdkKey(std::string(86, 'x'));
@@ -435,7 +435,7 @@ TEST_F(Networks, ListenersHearEveryLoadShowHideAndDestroyAsItIsAsked) {
 TEST(DetachedNetworks, AWorldWithoutNetworksLogsOnceAndNothingIsEverReady) {
     TestLog log;
     World world{Services{.log = &log}};  // a bare world: no engine, so no networks attached
-    ASSERT_EQ(runtime::find_test_ad_networks(world), nullptr);
+    ASSERT_EQ(runtime::find_ad_network_hub(world), nullptr);
     auto ad = cb::ads::admob(world).CreateInterstitialAd("unit");
     ad->LoadAd({});
     auto& video = cb::ads::admob(world).RewardBasedVideoAdInstance();

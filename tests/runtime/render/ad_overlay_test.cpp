@@ -20,7 +20,7 @@ struct AdFixture : RenderFixture {
 
     void SetUp() override {
         RenderFixture::SetUp();
-        runtime::install_test_ad_networks(world, {});
+        runtime::install_ad_network_hub(world, {});
         networks().set_auto_close(false);
         // A game button under everything: 200x100 at the centre.
         counter = &world.create("Controller").add<HitCounter>();
@@ -28,7 +28,7 @@ struct AdFixture : RenderFixture {
         go.add<Image>().color = {0.1f, 0.8f, 0.1f, 1};
         ASSERT_TRUE(go.add<Button>().bind(*counter, "Hit"));
     }
-    runtime::TestAdNetworks& networks() { return *runtime::find_test_ad_networks(world); }
+    runtime::AdNetworkHub& networks() { return *runtime::find_ad_network_hub(world); }
     void seconds(double s) {
         for (long i = 0; i < std::lround(s * 60); ++i) world.step_frame(16667);
     }
