@@ -209,6 +209,10 @@ void GamePlayController::OnLevelFail() {
 
 void GamePlayController::OnLevelComplete() {
     isWin = true;
+    // The bus's flash of coins (found by its name) as the reward is won, before the result panel
+    // that counts it out covers the view.
+    if (cb::Object* bus = driven_bus())
+        if (cb::Object* flash = bus->find_child("CoinFlash")) flash->set_active(true);
     if (cb::AudioSource* music = BGmusic.get()) music->mute();
     if (cb::AudioSource* jingle = LevelCompleteSound.get()) {
         jingle->unmute();

@@ -22,6 +22,14 @@ struct Material {
 
 enum class MeshShape { box, cylinder, sphere, plane, capsule, quad, wheel };
 
+// What a lamp of a vehicle's model is for. A model names each lamp's material after its role
+// ("lamp_head", "lamp_brake", "lamp_reverse", "lamp_indicator_left", "lamp_indicator_right"; left
+// and right as the driver sees them), and the renderer shows those faces shining while the role's
+// bit is in the renderer's `lit_lamps`.
+enum class Lamp : std::uint8_t { head, brake, reverse, indicator_left, indicator_right };
+inline constexpr int kLampRoles = 5;
+[[nodiscard]] constexpr std::uint32_t lamp_bit(Lamp lamp) { return 1u << static_cast<unsigned>(lamp); }
+
 class MeshRenderer : public Component {
     CB_COMPONENT(MeshRenderer)
 public:
@@ -35,6 +43,8 @@ public:
     // 0..31: drawn only by the cameras whose culling_mask holds this bit (the minimap's icons
     // lie on a layer of their own that the chase camera leaves out).
     int layer = 0;
+    // The model's lamps that shine (bits of lamp_bit), set by what drives the vehicle.
+    std::uint32_t lit_lamps = 0;
 };
 
 // Whether a camera with `mask` draws what lies on `layer` (a layer outside 0..31 is drawn by none).

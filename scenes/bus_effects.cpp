@@ -76,4 +76,23 @@ void add_bus_effects(cb::World& w, cb::Object& bus, cb::VehicleController& vehic
     effects.dust = &dust;
 }
 
+void add_coin_flash(cb::World& w, cb::Object& bus, cb::Vec3 at) {
+    cb::Object& flash = w.create("CoinFlash", &bus);
+    flash.set_local_position(at);
+    flash.set_local_rotation(cb::Quat::euler(-90, 0, 0));  // up
+    auto& coins = flash.add<cb::ParticleEmitter>();
+    coins.rate = 0;
+    coins.burst = 50;
+    coins.lifetime = 1.4f;
+    coins.speed = 7;
+    coins.spread = 0.9f;
+    coins.rise = -8;
+    coins.start_size = 0.3f;
+    coins.end_size = 0.2f;
+    coins.start_color = {1.0f, 0.72f, 0.12f, 0.9f};
+    coins.end_color = {1.0f, 0.5f, 0.05f, 0};
+    coins.glow = true;
+    flash.set_active(false);
+}
+
 }  // namespace citybus::scenes

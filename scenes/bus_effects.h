@@ -35,4 +35,8 @@ protected:
 void add_bus_effects(cb::World& world, cb::Object& bus, cb::VehicleController& vehicle, cb::Vec3 exhaust_at,
                      cb::Vec3 flame_at, cb::Vec3 dust_at);
 
+// The flash of coins when a mission is won: the bus's object "CoinFlash" at `at` (its local space),
+// inactive until the mission controller shows it, then gold sparks thrown up and falling back.
+void add_coin_flash(cb::World& world, cb::Object& bus, cb::Vec3 at);
+
 }  // namespace citybus::scenes

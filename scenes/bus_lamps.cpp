@@ -20,6 +20,13 @@ float wrapped(float degrees) {
     return degrees;
 }
 
+// Braking, as the brake lamps show it: the handbrake, or the pedal that slows the bus in its gear
+// (in reverse the brake pedal drives and the throttle brakes).
+bool braking(const cb::VehicleController& bus) {
+    constexpr float kPressed = 0.05f;
+    return bus.input.handbrake || (bus.current_gear() < 0 ? bus.input.throttle : bus.input.brake) > kPressed;
+}
+
 void show_all(const std::vector<cb::Ref<cb::Object>>& lamps, bool shown) {
     for (const auto& lamp : lamps)
         if (cb::Object* o = lamp.get(); o && o->active_self() != shown) o->set_active(shown);
@@ -48,7 +55,24 @@ void turn_signals::signal(Side side) {
 
 void turn_signals::on_start() { show(); }
 
+std::uint32_t turn_signals::lit_lamps() const {
+    std::uint32_t bits = 0;
+    if (lit(Side::left)) bits |= cb::lamp_bit(cb::Lamp::indicator_left);
+    if (lit(Side::right)) bits |= cb::lamp_bit(cb::Lamp::indicator_right);
+    if (const cb::VehicleController* bus = vehicle.get()) {
+        if (bus->engine_running()) bits |= cb::lamp_bit(cb::Lamp::head);
+        if (bus->current_gear() < 0) bits |= cb::lamp_bit(cb::Lamp::reverse);
+        if (braking(*bus)) bits |= cb::lamp_bit(cb::Lamp::brake);
+    }
+    return bits;
+}
+
 void turn_signals::on_frame() {
+    blink();
+    if (cb::MeshRenderer* model = look.get()) model->lit_lamps = lit_lamps();
+}
+
+void turn_signals::blink() {
     const cb::VehicleController* bus = vehicle.get();
     if (bus) show_all(reverse_lamps, bus->current_gear() < 0);
     if (side_ == Side::none) return;
@@ -74,6 +98,7 @@ void turn_signals::on_frame() {
 
 void turn_signals::on_disable() {
     if (cb::AudioSource* sound = tick.get()) sound->stop();
+    if (cb::MeshRenderer* model = look.get()) model->lit_lamps = 0;
     show_all(left_lamps, false);
     show_all(right_lamps, false);
     show_all(reverse_lamps, false);
@@ -117,17 +142,17 @@ const cb::OperationTable& indicator_buttons::operations() const {
     return table;
 }
 
-void add_bus_lamps(cb::World& w, cb::Object& bus, cb::VehicleController& vehicle, cb::Vec3 size) {
+void add_bus_lamps(cb::World& w, cb::Object& bus, cb::VehicleController& vehicle, cb::MeshRenderer& look,
+                   cb::Vec3 size) {
     auto& signals = bus.add<turn_signals>();
     signals.vehicle = &vehicle;
+    signals.look = &look;
     const cb::Color amber{1.0f, 0.6f, 0.05f, 1};
     const cb::Color white{1.0f, 0.97f, 0.9f, 1};
+    // What the lamps cast on the street; the model shows them lit.
     auto lamp = [&](const char* name, cb::Vec3 at, cb::Color colour) -> cb::Object& {
         cb::Object& o = w.create(name, &bus);
         o.set_local_position(at);
-        auto& look = o.add<cb::MeshRenderer>();
-        look.size = {0.3f, 0.2f, 0.06f};
-        look.material.color = colour;
         auto& glow = o.add<cb::Light>();
         glow.color = colour;
         glow.range = 3;

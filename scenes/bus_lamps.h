@@ -1,13 +1,17 @@
-// The bus's signal lamps: the turn indicators, which blink on the side the driver asks for and
-// go out by themselves once the turn is made, and the reverse lamps, lit while the bus is in
-// reverse. The HUD's indicator buttons switch the indicators of the driven bus and light with
+// The bus's lamps: the turn indicators, which blink on the side the driver asks for and go out by
+// themselves once the turn is made, the reverse lamps, lit while the bus is in reverse, the brake
+// lamps, lit while it brakes, and the head lamps, lit while its engine runs. They shine on the
+// bus's model (its lamps by role, cb::Lamp) and, the indicators and reverse lamps, as lights on
+// the street. The HUD's indicator buttons switch the indicators of the driven bus and light with
 // them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/core.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -19,6 +23,7 @@ public:
     enum class Side { none, left, right };
 
     cb::Ref<cb::VehicleController> vehicle;
+    cb::Ref<cb::MeshRenderer> look;                // the model whose lamps light
     std::vector<cb::Ref<cb::Object>> left_lamps;   // shown while lit
     std::vector<cb::Ref<cb::Object>> right_lamps;  // shown while lit
     std::vector<cb::Ref<cb::Object>> reverse_lamps;
@@ -35,6 +40,8 @@ public:
     [[nodiscard]] Side signalling() const { return side_; }
     // Whether the lamps of `side` shine at this moment of their blink.
     [[nodiscard]] bool lit(Side side) const { return side_ == side && side != Side::none && on_phase_; }
+    // The model's lamps that shine now (cb::lamp_bit of each).
+    [[nodiscard]] std::uint32_t lit_lamps() const;
 
     [[nodiscard]] const cb::OperationTable& operations() const override;
 
@@ -52,6 +59,7 @@ protected:
 
 private:
     void signal(Side side);
+    void blink();
     void show();
 };
 
@@ -77,8 +85,9 @@ private:
     [[nodiscard]] turn_signals* driven() const;
 };
 
-// The indicators and reverse lamps of a drivable bus: amber lamps at its four corners, white
-// lamps at the back, all dark until lit.
-void add_bus_lamps(cb::World& world, cb::Object& bus, cb::VehicleController& vehicle, cb::Vec3 size);
+// The lamps of a drivable bus, on its model `look`, with the lights they cast: amber at its four
+// corners, white at the back, all dark until lit.
+void add_bus_lamps(cb::World& world, cb::Object& bus, cb::VehicleController& vehicle, cb::MeshRenderer& look,
+                   cb::Vec3 size);
 
 }  // namespace citybus::scenes

@@ -70,7 +70,7 @@ void apply_traits(cb::VehicleController& vehicle, const BusTraits& traits) {
 
 }  // namespace
 
-void add_bus_look(cb::World& w, cb::Object& root, const BusModel& model) {
+cb::MeshRenderer& add_bus_look(cb::World& w, cb::Object& root, const BusModel& model) {
     // The model stands on the ground at the bus's origin, in metres; should it be missing, its
     // stand-in is a box in the body's colour.
     cb::MeshRenderer& body = part(w, "Body", root, {}, {1, 1, 1}, model.body);
@@ -83,6 +83,7 @@ void add_bus_look(cb::World& w, cb::Object& root, const BusModel& model) {
                                            cb::Color::white(), cb::MeshShape::wheel);
             wheel.mesh = "bus_wheel";
         }
+    return body;
 }
 
 std::string bus_sheet(const BusTraits& traits) {
@@ -110,7 +111,7 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     hull.set_tag("Bus");
     hull.set_local_position({0, kBodyLift + model.roof * 0.5f, 0});
     hull.add<cb::BoxCollider>().size = {kBusSize.x, model.roof, kBusSize.z};
-    add_bus_look(w, bus, model);
+    cb::MeshRenderer& look = add_bus_look(w, bus, model);
     add_wheel_spin(bus, vehicle);
 
     // The passenger door, opened by "GateOpen" 1 and closed by 2.
@@ -154,7 +155,7 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
     bus.add<stored_driving_settings>().vehicle = &vehicle;
     add_engine_sound(w, bus, vehicle);
     add_reverse_beep(w, bus, vehicle);
-    add_bus_lamps(w, bus, vehicle, {kBusSize.x, model.roof, kBusSize.z});
+    add_bus_lamps(w, bus, vehicle, look, {kBusSize.x, model.roof, kBusSize.z});
 
     // Two lamps on the dashboard: light 1 while the bus heads the guide's way, light 2 beyond.
     cb::Object& indicator = w.create("DirectionIndicator", &bus);
@@ -182,6 +183,8 @@ cb::Object& build_drivable_bus(cb::World& w, std::string name, const BusModel& m
         target.set_tag("Target");
         target.set_local_position(kDoorSpot);
 
+        // Ahead of the nose, where the view at the stop looks past it.
+        add_coin_flash(w, bus, {0.5f, 2.5f, 7.5f});
         bus.add<PlayerController>();
     }
     bus.set_active(false);

@@ -61,8 +61,9 @@ inline constexpr cb::Vec3 kBusSize{2.5f, 3.0f, 11.0f};
 // The passenger door on the right-hand side, ahead of the front axle, at ground level.
 inline constexpr cb::Vec3 kDoorSpot{1.9f, 0, 3.5f};
 
-// Adds the bus's look (its model, and the wheels) as children of `root`; nothing physical.
-void add_bus_look(cb::World& world, cb::Object& root, const BusModel& model);
+// Adds the bus's look (its model, and the wheels) as children of `root`; nothing physical. The
+// body's renderer is returned (its model's lamps light through it).
+cb::MeshRenderer& add_bus_look(cb::World& world, cb::Object& root, const BusModel& model);
 
 // What a driving scene's buses are wired to.
 struct BusWiring {

@@ -46,7 +46,10 @@ void ModelWriter::vertex(Part& p, Vec at, Vec normal) {
 }
 
 void ModelWriter::triangle(Rgba colour, Vec a, Vec b, Vec c, Vec normal) {
-    Part& p = parts_[colour];
+    triangle_into(parts_[{"", colour}], a, b, c, normal);
+}
+
+void ModelWriter::triangle_into(Part& p, Vec a, Vec b, Vec c, Vec normal) {
     const auto first = static_cast<std::uint32_t>(p.positions.size());
     const Vec n = unit(normal);
     // In the game's left-handed space a triangle faces along (b - a) x (c - a) taken
@@ -68,6 +71,16 @@ void ModelWriter::quad(Rgba colour, Vec a, Vec b, Vec c, Vec d, Vec normal) {
 void ModelWriter::box(Rgba colour, Vec centre, Vec size) { tapered_box(colour, centre, size, 0, 0); }
 
 void ModelWriter::tapered_box(Rgba colour, Vec centre, Vec size, float taper_x, float taper_z) {
+    box_into({"", colour}, centre, size, taper_x, taper_z);
+}
+
+void ModelWriter::lamp(const std::string& role, Rgba off, Rgba lit, Vec centre, Vec size) {
+    const Key key{"lamp_" + role, off};
+    box_into(key, centre, size, 0, 0);
+    parts_[key].lit = lit;
+}
+
+void ModelWriter::box_into(const Key& key, Vec centre, Vec size, float taper_x, float taper_z) {
     const Vec c = centre;
     const float x = size.x / 2, y = size.y / 2, z = size.z / 2;
     const float ux = x - taper_x, uz = z - taper_z;
@@ -79,7 +92,9 @@ void ModelWriter::tapered_box(Rgba colour, Vec centre, Vec size, float taper_x, 
         Vec n = cross(sub(b, a), sub(d, a));
         const Vec mid = scale(add(add(a, b), add(cc, d)), 0.25f);
         if (dot(n, sub(mid, c)) < 0) n = scale(n, -1);
-        quad(colour, a, b, cc, d, n);
+        Part& p = parts_[key];
+        triangle_into(p, a, b, cc, n);
+        triangle_into(p, a, cc, d, n);
     };
     face(t0, t1, t2, t3);  // top
     face(b0, b1, b2, b3);  // bottom
@@ -152,7 +167,7 @@ void ModelWriter::ball(Rgba colour, Vec c, Vec r, int splits) {
         }
         tris = std::move(next);
     }
-    Part& p = parts_[colour];
+    Part& p = parts_[{"", colour}];
     for (const Tri& t : tris) {
         const auto first = static_cast<std::uint32_t>(p.positions.size());
         const Vec face = add(add(t.a, t.b), t.cc);
@@ -167,7 +182,7 @@ void ModelWriter::ball(Rgba colour, Vec c, Vec r, int splits) {
 
 std::size_t ModelWriter::triangles() const {
     std::size_t n = 0;
-    for (const auto& [colour, p] : parts_) n += p.indices.size() / 3;
+    for (const auto& [key, p] : parts_) n += p.indices.size() / 3;
     return n;
 }
 
@@ -181,7 +196,8 @@ std::vector<std::uint8_t> ModelWriter::glb(const std::string& name) const {
         put(bin, data, bytes);
         return views.size() - 1;
     };
-    for (const auto& [colour, p] : parts_) {
+    for (const auto& [key, p] : parts_) {
+        const auto& [lamp, colour] = key;
         std::array<float, 3> low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
         for (const auto& v : p.positions)
             for (std::size_t k = 0; k < 3; ++k) {
@@ -206,12 +222,13 @@ std::vector<std::uint8_t> ModelWriter::glb(const std::string& name) const {
         std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<int>(std::lround(colour.r * 255)),
                       static_cast<int>(std::lround(colour.g * 255)), static_cast<int>(std::lround(colour.b * 255)));
         json material = {
-            {"name", std::string("colour_") + hex},
+            {"name", lamp.empty() ? std::string("colour_") + hex : lamp},
             {"pbrMetallicRoughness",
              {{"baseColorFactor", {to_linear(colour.r), to_linear(colour.g), to_linear(colour.b), colour.a}},
               {"metallicFactor", 0.0},
               {"roughnessFactor", 0.8}}}};
         if (colour.a < 1) material["alphaMode"] = "BLEND";
+        if (!lamp.empty()) material["emissiveFactor"] = {to_linear(p.lit.r), to_linear(p.lit.g), to_linear(p.lit.b)};
         materials.push_back(material);
         primitives.push_back({{"attributes", {{"POSITION", a - 3}, {"NORMAL", a - 2}}},
                               {"indices", a - 1},

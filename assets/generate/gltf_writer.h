@@ -43,6 +43,10 @@ public:
     // A low-poly ball (an octahedron whose faces are split in four `splits` times: 8, 32, 128
     // triangles), smooth-shaded.
     void ball(Rgba colour, Vec centre, Vec radii, int splits = 1);
+    // A lamp: a box in the colour it shows when off, of a material named "lamp_<role>" (head,
+    // brake, reverse, indicator_left, indicator_right: left and right as the driver sees them)
+    // whose emissive colour `lit` is what it shines in, so the game lights it by its role.
+    void lamp(const std::string& role, Rgba off, Rgba lit, Vec centre, Vec size);
 
     [[nodiscard]] std::size_t triangles() const;
     // The whole model as .glb bytes; `name` names its mesh and node.
@@ -52,9 +56,14 @@ private:
     struct Part {
         std::vector<std::array<float, 3>> positions, normals;
         std::vector<std::uint32_t> indices;
+        Rgba lit{0, 0, 0};  // a lamp's emissive colour
     };
+    // A part's material: a lamp's name (empty for plain paint) and the colour.
+    using Key = std::pair<std::string, Rgba>;
     void vertex(Part& p, Vec at, Vec normal);
-    std::map<Rgba, Part> parts_;
+    void triangle_into(Part& p, Vec a, Vec b, Vec c, Vec normal);
+    void box_into(const Key& key, Vec centre, Vec size, float taper_x, float taper_z);
+    std::map<Key, Part> parts_;
 };
 
 }  // namespace citybus::assets

@@ -23,9 +23,12 @@ constexpr Rgba kGlass{0.16f, 0.24f, 0.32f};
 constexpr Rgba kDarkGlass{0.10f, 0.13f, 0.17f};
 constexpr Rgba kTyre{0.07f, 0.07f, 0.08f};
 constexpr Rgba kHub{0.68f, 0.70f, 0.72f};
-constexpr Rgba kHeadlight{1.0f, 0.96f, 0.78f};
-constexpr Rgba kTaillight{0.75f, 0.06f, 0.05f};
-constexpr Rgba kIndicator{1.0f, 0.55f, 0.1f};
+// The lamps as they are when off, and what they shine in (models::lamp).
+constexpr Rgba kHeadlight{0.80f, 0.80f, 0.76f}, kHeadlightLit{1.0f, 0.97f, 0.82f};
+constexpr Rgba kTaillight{0.50f, 0.07f, 0.06f}, kBrakeLit{1.0f, 0.18f, 0.12f};
+constexpr Rgba kIndicator{0.72f, 0.42f, 0.10f}, kIndicatorLit{1.0f, 0.70f, 0.10f};
+constexpr Rgba kReverse{0.74f, 0.75f, 0.77f}, kReverseLit{1.0f, 1.0f, 0.97f};
+constexpr Rgba kPlate{0.96f, 0.96f, 0.92f};
 constexpr Rgba kBlack{0.08f, 0.08f, 0.09f};
 constexpr Rgba kRubber{0.18f, 0.18f, 0.2f};
 constexpr Rgba kSign{1.0f, 0.62f, 0.1f};
@@ -60,20 +63,37 @@ void door(ModelWriter& m, float z, float width, float top) {
           {0.03f, top - kLift - 0.3f, width / 2 - 0.06f});
 }
 
-// Head, tail and indicator lamps, mirrors and bumpers, common to the buses; `front` is the z of
-// the front face, `low` the height of the lamps.
+// A number plate: light, with dark characters.
+void number_plate(ModelWriter& m, Vec centre, bool rear) {
+    m.box(kPlate, centre, {0.52f, 0.12f, 0.03f});
+    const float out = rear ? -0.016f : 0.016f;
+    for (int i = 0; i < 6; ++i)
+        m.box(kBlack, {centre.x - 0.2f + 0.08f * static_cast<float>(i), centre.y, centre.z + out},
+              {0.04f, 0.07f, 0.01f});
+}
+
+// Head, brake, reverse and indicator lamps, number plates, mirrors and bumpers, common to the
+// buses; `front` is the z of the front face, `low` the height of the lamps. The lamps' materials
+// are named for their roles (ModelWriter::lamp), +X being the driver's right.
 void bus_fittings(ModelWriter& m, float front, float back, float low, Rgba bumper) {
     for (float side : {-1.0f, 1.0f}) {
-        m.box(kHeadlight, {side * 0.85f, low, front + 0.02f}, {0.42f, 0.22f, 0.05f});
-        m.box(kIndicator, {side * 1.13f, low, front + 0.02f}, {0.16f, 0.18f, 0.05f});
-        m.box(kTaillight, {side * 0.95f, low + 0.1f, back - 0.02f}, {0.3f, 0.45f, 0.05f});
-        m.box(kIndicator, {side * 0.95f, low + 0.45f, back - 0.02f}, {0.3f, 0.16f, 0.05f});
+        const std::string indicator = side > 0 ? "indicator_right" : "indicator_left";
+        m.lamp("head", kHeadlight, kHeadlightLit, {side * 0.85f, low, front + 0.02f}, {0.42f, 0.22f, 0.05f});
+        m.lamp(indicator, kIndicator, kIndicatorLit, {side * 1.13f, low, front + 0.02f}, {0.16f, 0.18f, 0.05f});
+        m.lamp("brake", kTaillight, kBrakeLit, {side * 0.95f, low + 0.1f, back - 0.02f}, {0.3f, 0.45f, 0.05f});
+        m.lamp(indicator, kIndicator, kIndicatorLit, {side * 0.95f, low + 0.45f, back - 0.02f}, {0.3f, 0.16f, 0.05f});
+        m.lamp("reverse", kReverse, kReverseLit, {side * 0.6f, low - 0.05f, back - 0.02f}, {0.22f, 0.16f, 0.05f});
         // A mirror on an arm at the front corner, ahead of the windscreen.
         m.box(kBlack, {side * 1.35f, 2.3f, front - 0.25f}, {0.25f, 0.05f, 0.05f});
         m.box(kBlack, {side * 1.5f, 2.05f, front - 0.25f}, {0.06f, 0.45f, 0.2f});
     }
     m.box(bumper, {0, kLift + 0.2f, front + 0.06f}, {kWidth, 0.35f, 0.12f});
     m.box(bumper, {0, kLift + 0.2f, back - 0.06f}, {kWidth, 0.35f, 0.12f});
+    number_plate(m, {0, kLift + 0.2f, front + 0.13f}, false);
+    number_plate(m, {0, low - 0.05f, back - 0.02f}, true);
+    // The engine's grille across the back, above the lamps.
+    for (int i = 0; i < 4; ++i)
+        m.box(kRubber, {0, low + 0.42f + 0.1f * static_cast<float>(i), back - 0.015f}, {1.2f, 0.05f, 0.03f});
 }
 
 ModelWriter city_bus() {
@@ -106,6 +126,8 @@ ModelWriter school_bus() {
     window_band(m, -kHalf + 0.3f, cab - 0.2f, 1.6f, 2.6f, 0.85f, {{kDoorZ - 0.5f, 0.9f}});
     door(m, kDoorZ - 0.5f, 0.9f, 2.75f);
     m.box(kGlass, {0, 2.1f, cab + 0.01f}, {kWidth - 0.3f, 1.0f, 0.04f});
+    // The emergency door at the back: two panes over its panel.
+    for (float side : {-1.0f, 1.0f}) m.box(kGlass, {side * 0.3f, 2.1f, -kHalf - 0.01f}, {0.5f, 0.8f, 0.04f});
     m.box({0.85f, 0.1f, 0.1f}, {-kWidth / 2 - 0.05f, 1.5f, cab - 0.6f}, {0.04f, 0.45f, 0.45f});  // stop sign arm
     for (float side : {-1.0f, 1.0f})
         m.box({0.95f, 0.2f, 0.1f}, {side * 0.9f, top - 0.15f, cab + 0.02f}, {0.25f, 0.2f, 0.05f});
@@ -126,6 +148,8 @@ ModelWriter coach() {
             m.box({0.14f, 0.28f, 0.6f}, {side * (kWidth / 2 + 0.01f), 0.85f, z}, {0.03f, 0.8f, 2.0f});
     window_band(m, -kHalf + 0.6f, kHalf - 0.9f, 1.75f, 3.05f, 1.6f, {{kDoorZ + 0.7f, 1.0f}}, kDarkGlass);
     door(m, kDoorZ + 0.7f, 1.0f, 3.0f);
+    // The rear window, raked as the back is.
+    m.tapered_box(kDarkGlass, {0, 2.5f, -kHalf + 0.22f}, {kWidth - 0.5f, 0.9f, 0.2f}, 0, 0.2f);
     m.tapered_box(kDarkGlass, {0, 2.35f, kHalf - 0.12f}, {kWidth - 0.15f, 1.8f, 0.18f}, 0.05f,
                   0.15f);  // raked windscreen
     bus_fittings(m, kHalf, -kHalf, kLift + 0.6f, trim);
@@ -144,6 +168,7 @@ ModelWriter double_decker() {
     m.box(kGlass, {0, 1.75f, kHalf + 0.01f}, {kWidth - 0.3f, 1.2f, 0.04f});  // lower windscreen
     m.box(kGlass, {0, 3.35f, kHalf + 0.01f}, {kWidth - 0.3f, 0.9f, 0.04f});  // upper deck's front
     m.box(kSign, {0, 2.55f, kHalf + 0.03f}, {1.6f, 0.22f, 0.04f});
+    for (float y : {1.85f, 3.35f}) m.box(kGlass, {0, y, -kHalf - 0.01f}, {kWidth - 0.5f, 0.8f, 0.04f});  // rear
     bus_fittings(m, kHalf, -kHalf, kLift + 0.55f, kBlack);
     return m;
 }
@@ -159,7 +184,9 @@ ModelWriter airport_shuttle() {
     door(m, kDoorZ, 1.7f, 2.65f);
     door(m, -1.5f, 1.7f, 2.65f);
     m.tapered_box(kGlass, {0, 1.85f, kHalf - 0.15f}, {kWidth - 0.3f, 1.9f, 0.2f}, 0.1f, 0.12f);
-    m.box(green, {0, top + 0.12f, 0}, {1.2f, 0.24f, 4.0f});  // a roof pod in the airport's colour
+    m.box(green, {0, top + 0.12f, 0}, {1.2f, 0.24f, 4.0f});
+    m.box(kGlass, {0, 2.05f, -kHalf - 0.01f},
+          {kWidth - 0.8f, 0.8f, 0.04f});  // rear window  // a roof pod in the airport's colour
     bus_fittings(m, kHalf, -kHalf, kLift + 0.75f, green);
     return m;
 }
@@ -193,8 +220,9 @@ ModelWriter car(Rgba paint, float length, float height, float cabin_from, float 
         m.box(kGlass, {0, height - 0.75f, length / 2 + 0.005f}, {w - 0.3f, 0.7f, 0.03f});
     }
     for (float side : {-1.0f, 1.0f}) {
-        m.box(kHeadlight, {side * 0.6f, lift + 0.35f, length / 2 + 0.01f}, {0.35f, 0.15f, 0.04f});
-        m.box(kTaillight, {side * 0.65f, lift + 0.4f, -length / 2 - 0.01f}, {0.3f, 0.15f, 0.04f});
+        m.lamp("head", kHeadlight, kHeadlightLit, {side * 0.6f, lift + 0.35f, length / 2 + 0.01f},
+               {0.35f, 0.15f, 0.04f});
+        m.lamp("brake", kTaillight, kBrakeLit, {side * 0.65f, lift + 0.4f, -length / 2 - 0.01f}, {0.3f, 0.15f, 0.04f});
         // Few-sided wheels: forty cars of them are drawn at once.
         for (float z : {length / 2 - 0.85f, -length / 2 + 0.8f}) {
             m.cylinder_x(kTyre, {side * (w / 2 - 0.08f), 0.32f, z}, 0.32f, 0.24f, 8);

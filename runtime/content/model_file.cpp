@@ -3,6 +3,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -178,6 +179,35 @@ glm::mat4 node_matrix(const tinygltf::Node& n) {
     return m;
 }
 
+// The lamp a material is named for ("lamp_<role>"), if any.
+std::optional<Lamp> lamp_role(std::string_view material) {
+    static constexpr std::array<std::pair<std::string_view, Lamp>, kLampRoles> kRoles{{
+        {"lamp_head", Lamp::head},
+        {"lamp_brake", Lamp::brake},
+        {"lamp_reverse", Lamp::reverse},
+        {"lamp_indicator_left", Lamp::indicator_left},
+        {"lamp_indicator_right", Lamp::indicator_right},
+    }};
+    for (const auto& [name, role] : kRoles)
+        if (material == name) return role;
+    return std::nullopt;
+}
+
+// What a lamp shines in when its material gives no emissive colour (linear).
+glm::dvec3 default_lamp_colour(Lamp role) {
+    switch (role) {
+        case Lamp::head:
+        case Lamp::reverse:
+            return {1.0, 0.95, 0.8};
+        case Lamp::brake:
+            return {1.0, 0.02, 0.01};
+        case Lamp::indicator_left:
+        case Lamp::indicator_right:
+            return {1.0, 0.35, 0.0};
+    }
+    return {1, 1, 1};
+}
+
 class Builder {
 public:
     Builder(const tinygltf::Model& model, std::string& error) : model_(model), read_(model, error) {}
@@ -199,9 +229,37 @@ public:
         return true;
     }
 
-    render::MeshData take() { return std::move(out_); }
+    // The mesh, its lamps' lit faces after its own triangles.
+    render::MeshData take() {
+        for (int k = 0; k < kLampRoles; ++k) {
+            std::vector<std::uint32_t>& faces = lit_[static_cast<std::size_t>(k)];
+            if (faces.empty()) continue;
+            out_.lamps.push_back({static_cast<Lamp>(k), static_cast<std::uint32_t>(out_.indices.size()),
+                                  static_cast<std::uint32_t>(faces.size())});
+            out_.indices.insert(out_.indices.end(), faces.begin(), faces.end());
+        }
+        return std::move(out_);
+    }
 
 private:
+    // A lamp's faces again, in its lit colour, kept aside until the mesh's own triangles are all in.
+    bool add_lit_faces(Lamp role, glm::dvec3 lit, std::size_t first_vertex, std::size_t first_index) {
+        const std::size_t count = out_.vertices.size() - first_vertex;
+        if (out_.vertices.size() + count > kLargestModelVertices)
+            return read_.fail("more than " + std::to_string(kLargestModelVertices) + " vertices");
+        const std::size_t copy = out_.vertices.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            render::Vertex v = out_.vertices[first_vertex + i];
+            for (std::size_t k = 0; k < 3; ++k) v.color[k] = to_srgb(lit[static_cast<glm::length_t>(k)]);
+            v.color[3] = 1;
+            out_.vertices.push_back(v);
+        }
+        std::vector<std::uint32_t>& faces = lit_[static_cast<std::size_t>(role)];
+        for (std::size_t i = first_index; i < out_.indices.size(); ++i)
+            faces.push_back(static_cast<std::uint32_t>(out_.indices[i] - first_vertex + copy));
+        return true;
+    }
+
     bool primitive(const tinygltf::Primitive& p, const glm::mat4& m) {
         if (p.mode != TINYGLTF_MODE_TRIANGLES) return true;  // points and lines are not drawn
         const auto at = [&](const char* name) {
@@ -233,13 +291,20 @@ private:
             if (i >= n) return read_.fail("an index past the primitive's vertices");
 
         double base[4] = {1, 1, 1, 1};
+        std::optional<Lamp> lamp;
+        glm::dvec3 lit(0);
         if (p.material >= 0) {
             if (static_cast<std::size_t>(p.material) >= model_.materials.size())
                 return read_.fail("a material that does not exist");
-            const auto& factor =
-                model_.materials[static_cast<std::size_t>(p.material)].pbrMetallicRoughness.baseColorFactor;
+            const tinygltf::Material& material = model_.materials[static_cast<std::size_t>(p.material)];
+            const auto& factor = material.pbrMetallicRoughness.baseColorFactor;
             for (std::size_t k = 0; k < 4 && k < factor.size(); ++k) base[k] = factor[k];
+            lamp = lamp_role(material.name);
+            for (std::size_t k = 0; k < 3 && k < material.emissiveFactor.size(); ++k)
+                lit[static_cast<glm::length_t>(k)] = std::clamp(material.emissiveFactor[k], 0.0, 1.0);
+            if (lamp && lit == glm::dvec3(0)) lit = default_lamp_colour(*lamp);
         }
+        const std::size_t first_vertex = out_.vertices.size(), first_index = out_.indices.size();
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(m)));
         auto vertex = [&](std::size_t i, glm::vec3 face_normal) {
             render::Vertex v{};
@@ -273,7 +338,7 @@ private:
             // The mirror turns every triangle's winding round.
             for (std::size_t t = 0; t < idx.size(); t += 3)
                 for (std::size_t k : {0, 2, 1}) out_.indices.push_back(first + idx[t + k]);
-            return true;
+            return !lamp || add_lit_faces(*lamp, lit, first_vertex, first_index);
         }
         // Without normals every triangle is flat: its corners are its own.
         if (out_.vertices.size() + idx.size() > kLargestModelVertices)
@@ -291,12 +356,13 @@ private:
                 out_.vertices.push_back(vertex(idx[t + k], fn));
             }
         }
-        return true;
+        return !lamp || add_lit_faces(*lamp, lit, first_vertex, first_index);
     }
 
     const tinygltf::Model& model_;
     Reader read_;
     render::MeshData out_;
+    std::array<std::vector<std::uint32_t>, kLampRoles> lit_;  // each lamp's lit faces, by role
 };
 
 // A plain file name: letters, digits, '_', '-' and '.', not starting with a dot.

@@ -5,7 +5,10 @@
 // nodes' transforms, each vertex coloured by its material's base colour (times its COLOR_0). glTF
 // is right-handed with +Y up and a model's front toward +Z; the game's world is left-handed with +X
 // to the right, so x is mirrored and the triangles turned round. Positions stay in metres.
-// Textures in a file are not read (materials colour the mesh).
+// Textures in a file are not read (materials colour the mesh). A material named for a lamp's role
+// ("lamp_brake", ...: cb::Lamp) marks a lamp: its faces are the lamp as it is when off, and they
+// come again in the material's emissive colour (else the role's usual one) as the lamp's lit faces
+// (render::LampFaces), which the renderer shows while the role is lit.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,7 @@ MeshBuffers upload(const MeshData& m) {
                  m.indices.data(), GL_STATIC_DRAW);
     vertex_layout();
     glBindVertexArray(0);
-    b.count = static_cast<GLsizei>(m.indices.size());
+    b.count = static_cast<GLsizei>(m.own_indices());  // the lamps' lit faces are drawn apart
     return b;
 }
 

@@ -10,6 +10,15 @@ bool MeshLibrary::add(std::string name, MeshData mesh) {
     if (mesh.indices.size() % 3 != 0) return false;
     for (const std::uint32_t i : mesh.indices)
         if (i >= mesh.vertices.size()) return false;
+    // The lamps' faces follow one another to the end of the indices, whole triangles each.
+    std::size_t next = mesh.own_indices();
+    for (const LampFaces& lamp : mesh.lamps) {
+        if (lamp.first != next || next > mesh.indices.size() || lamp.count % 3 != 0 ||
+            lamp.count > mesh.indices.size() - next)
+            return false;
+        next += lamp.count;
+    }
+    if (next != mesh.indices.size()) return false;
     Entry e;
     // The middle of the bounding box, and the farthest vertex from it.
     if (!mesh.vertices.empty()) {

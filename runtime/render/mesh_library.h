@@ -26,7 +26,8 @@ public:
     };
 
     // Gives `name` the mesh (replacing any it had). A mesh with an index past its vertices or a
-    // count of indices that is no whole number of triangles is refused (false) and the name keeps
+    // count of indices that is no whole number of triangles, or lamps' faces that do not follow one
+    // another to the end of the indices, is refused (false) and the name keeps
     // what it had: a loader reports the file, the renderer shows the stand-in.
     bool add(std::string name, MeshData mesh);
     // The mesh of that name, or null.

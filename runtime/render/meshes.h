@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/render.h"
+
 namespace cb::render {
 
 struct Vertex {
@@ -22,9 +24,21 @@ struct Vertex {
     float color[4] = {1, 1, 1, 1};  // sRGB with alpha, multiplying the material's colour
 };
 
+// The triangles of one lamp of a model as it shines: its faces again, in the lamp's lit colour,
+// drawn unlit over them while the lamp is on. They follow the mesh's own triangles in `indices`.
+struct LampFaces {
+    Lamp role;
+    std::uint32_t first;  // in `indices`
+    std::uint32_t count;
+};
+
 struct MeshData {
     std::vector<Vertex> vertices;
-    std::vector<std::uint32_t> indices;  // triangles
+    std::vector<std::uint32_t> indices;  // triangles: the mesh's own, then its lamps' lit faces
+    std::vector<LampFaces> lamps;        // in the order of `first`
+
+    // How many of `indices` are the mesh's own triangles (drawn always, and casting shadows).
+    [[nodiscard]] std::size_t own_indices() const { return lamps.empty() ? indices.size() : lamps.front().first; }
 };
 
 enum class BasicShape { box, cylinder, sphere, plane, quad, wheel, hemisphere, count_ };

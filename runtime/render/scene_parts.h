@@ -28,8 +28,10 @@ struct Part {
     const Material* material;
     glm::vec3 center{};
     float radius = 0;
-    const MeshBuffers* named = nullptr;  // the named mesh's buffers, else the shape's
-    float distance = 0;                  // from the eye, for the drawing order
+    const MeshBuffers* named = nullptr;             // the named mesh's buffers, else the shape's
+    float distance = 0;                             // from the eye, for the drawing order
+    const std::vector<LampFaces>* lamps = nullptr;  // the named mesh's lamps, when one of them shines
+    std::uint32_t lit_lamps = 0;
 };
 
 [[nodiscard]] Part make_part(BasicShape shape, const glm::mat4& model, const Material* material);

@@ -208,6 +208,10 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             p.center = glm::vec3(model * glm::vec4(named->center[0], named->center[1], named->center[2], 1));
             p.radius = named->radius * scale;
             p.named = &g.buffers(r->mesh, *named);
+            if (r->lit_lamps != 0 && !named->data.lamps.empty()) {
+                p.lamps = &named->data.lamps;
+                p.lit_lamps = r->lit_lamps;
+            }
             parts.push_back(p);
         } else {
             add_parts(*r, world_matrix(r->object()), parts);
@@ -401,6 +405,22 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     for (const Part& p : opaque) draw_part(p);
     glDisable(GL_CULL_FACE);
     culling = false;
+    // The lamps that shine, over their faces as they are when off: unlit, in their own colours.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    for (const Part& part : opaque) {
+        if (!part.lamps) continue;
+        Program& glow = g.program({false, false, 0, 0, false, full_look});
+        use(glow);
+        glUniformMatrix4fv(glow.model, 1, GL_FALSE, glm::value_ptr(part.model));
+        glUniform4f(glow.color, 1, 1, 1, 1);
+        glBindVertexArray(part.named->vao);
+        for (const LampFaces& lamp : *part.lamps)
+            if ((part.lit_lamps & lamp_bit(lamp.role)) != 0)
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lamp.count), GL_UNSIGNED_INT,
+                               buffer_offset(lamp.first * sizeof(std::uint32_t)));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
     // The sky, where nothing opaque stands (at the far plane, behind everything).
     if (full_look) {
         glUseProgram(g.sky_program);

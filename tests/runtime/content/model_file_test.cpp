@@ -88,6 +88,42 @@ TEST(ModelFile, TheWritersBoxComesBackWhereItWasPutFacingOutward) {
     }
 }
 
+// A lamp is its material's role: its faces as they are when off among the mesh's own triangles,
+// and again, in its emissive colour, as the lamp's lit faces after them.
+TEST(ModelFile, ALampsFacesComeAgainInItsLitColourAfterTheMeshsOwnTriangles) {
+    citybus::assets::ModelWriter writer;
+    writer.box({0.5f, 0.5f, 0.5f}, {0, 1, 0}, {2, 2, 2});
+    writer.lamp("brake", {0.4f, 0, 0}, {1, 0.2f, 0}, {0.8f, 0.5f, -1.02f}, {0.3f, 0.2f, 0.04f});
+    writer.lamp("indicator_left", {0.6f, 0.4f, 0}, {1, 0.7f, 0}, {-0.8f, 1, -1.02f}, {0.2f, 0.1f, 0.04f});
+    std::string error;
+    const auto mesh = content::decode_gltf(writer.glb("lamps"), true, "", error);
+    ASSERT_TRUE(mesh) << error;
+    ASSERT_EQ(mesh->own_indices(), 3 * 36u) << "the box and both lamps as they are when off";
+    ASSERT_EQ(mesh->lamps.size(), 2u);
+    EXPECT_EQ(mesh->lamps[0].role, Lamp::brake);
+    EXPECT_EQ(mesh->lamps[1].role, Lamp::indicator_left);
+    render::MeshLibrary library;
+    EXPECT_TRUE(library.add("lamps", *mesh)) << "the lamps' faces tile the end of the indices";
+    for (const render::LampFaces& lamp : mesh->lamps) {
+        EXPECT_EQ(lamp.count, 36u);
+        const float want_green = lamp.role == Lamp::brake ? 0.2f : 0.7f;
+        const float want_x = lamp.role == Lamp::brake ? 0.8f : -0.8f;  // game space: the driver's left is -X
+        for (std::uint32_t i = lamp.first; i < lamp.first + lamp.count; ++i) {
+            const render::Vertex& v = mesh->vertices[mesh->indices[i]];
+            EXPECT_NEAR(v.color[0], 1, 1e-3);
+            EXPECT_NEAR(v.color[1], want_green, 2e-3);
+            EXPECT_NEAR(v.position[0], want_x, 0.16f);
+        }
+    }
+    // Lamps' faces that leave a gap or run past the indices are refused.
+    render::MeshData gap = *mesh;
+    gap.lamps[1].first += 3;
+    EXPECT_FALSE(library.add("gap", gap));
+    render::MeshData past = *mesh;
+    past.lamps[1].count += 3;
+    EXPECT_FALSE(library.add("past", past));
+}
+
 struct Box {
     float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
 };
@@ -127,6 +163,31 @@ TEST(ModelFile, TheCommittedModelsLoadAndTheBusesFitTheBus) {
     // Every car stands on its wheels.
     for (const char* car : {"car_saloon", "car_hatchback", "car_van"})
         EXPECT_NEAR(bounds(library.find(car)->data).low[1], 0, 1e-4) << car;
+    // Every bus has its five kinds of lamp, front lamps at the front and the left ones on the
+    // driver's left; every car its head and brake lamps.
+    auto lamp_mean = [&](const char* model, Lamp role, int axis) {
+        const render::MeshData& m = library.find(model)->data;
+        float sum = 0;
+        std::uint32_t n = 0;
+        for (const render::LampFaces& lamp : m.lamps)
+            if (lamp.role == role)
+                for (std::uint32_t i = lamp.first; i < lamp.first + lamp.count; ++i, ++n)
+                    sum += m.vertices[m.indices[i]].position[axis];
+        return n ? sum / static_cast<float>(n) : 1e9f;
+    };
+    for (const char* bus : {"bus_city", "bus_school", "bus_coach", "bus_double_decker", "bus_airport_shuttle"}) {
+        SCOPED_TRACE(bus);
+        EXPECT_EQ(library.find(bus)->data.lamps.size(), 5u);
+        EXPECT_GT(lamp_mean(bus, Lamp::head, 2), 5);
+        EXPECT_LT(lamp_mean(bus, Lamp::brake, 2), -5);
+        EXPECT_LT(lamp_mean(bus, Lamp::reverse, 2), -5);
+        EXPECT_LT(lamp_mean(bus, Lamp::indicator_left, 0), -0.5f);
+        EXPECT_GT(lamp_mean(bus, Lamp::indicator_right, 0), 0.5f);
+    }
+    for (const char* car : {"car_saloon", "car_hatchback", "car_van"}) {
+        EXPECT_GT(lamp_mean(car, Lamp::head, 2), 1.5f) << car;
+        EXPECT_LT(lamp_mean(car, Lamp::brake, 2), -1.5f) << car;
+    }
 }
 
 struct Damage {
