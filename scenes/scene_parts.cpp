@@ -44,7 +44,8 @@ void call_on_start::on_start() {
     op->run(*c, cb::CallArgs{argument, &object(), {}});
 }
 
-panel_switch& bind_switch(cb::Button& button, std::vector<cb::Object*> show, std::vector<cb::Object*> hide) {
+panel_switch& bind_switch(cb::Button& button, const std::vector<cb::Object*>& show,
+                          const std::vector<cb::Object*>& hide) {
     auto& s = button.object().add<panel_switch>();
     for (cb::Object* o : show) s.show.emplace_back(o);
     for (cb::Object* o : hide) s.hide.emplace_back(o);

@@ -52,7 +52,8 @@ protected:
 };
 
 // Puts a panel_switch on the button's own object and binds the button to it.
-panel_switch& bind_switch(cb::Button& button, std::vector<cb::Object*> show, std::vector<cb::Object*> hide);
+panel_switch& bind_switch(cb::Button& button, const std::vector<cb::Object*>& show,
+                          const std::vector<cb::Object*>& hide);
 // Puts a scene_launch on the button's own object and binds the button to it.
 scene_launch& bind_launch(cb::Button& button, std::string scene, cb::Object* loading = nullptr);
 

@@ -72,8 +72,8 @@ struct City {
         for (int i = 0; i < car_count; ++i) {
             Object& car = world.create("TrafficCar");
             car.set_tag("TrafficCar");
-            const Vec3 start{x0 + dx * static_cast<float>(i % per_row), 0.8f,
-                             z0 + 25.0f * static_cast<float>(i / per_row)};
+            const int row = i / per_row;
+            const Vec3 start{x0 + dx * static_cast<float>(i % per_row), 0.8f, z0 + 25.0f * static_cast<float>(row)};
             car.set_position(start);
             car.add<BoxCollider>().size = {1.8f, 1.5f, 4.2f};
             car.add<Rigidbody>().kinematic = true;

@@ -291,15 +291,16 @@ std::vector<PolyRef> NavMesh::find_corridor(const NearestPoint& start, const Nea
 
 std::vector<Vec3> NavMesh::straight_path(Vec3 start, Vec3 end, const PolyRef* corridor, int count) const {
     if (count <= 0) return {};
-    std::vector<float> pts(kMaxCorners * 3);
+    std::vector<float> pts(static_cast<std::size_t>(kMaxCorners) * 3);
     int n = 0;
     const float s[3] = {start.x, start.y, start.z};
     const float e[3] = {end.x, end.y, end.z};
     if (dtStatusFailed(query_->findStraightPath(s, e, corridor, count, pts.data(), nullptr, nullptr, &n, kMaxCorners)))
         return {};
     std::vector<Vec3> out;
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back({pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]});
+    const auto corners = static_cast<std::size_t>(n);
+    out.reserve(corners);
+    for (std::size_t i = 0; i < corners; ++i) out.push_back({pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]});
     return out;
 }
 

@@ -196,6 +196,7 @@ bool WebService::open_url(std::string_view url) {
 bool WebService::spawn(const std::vector<std::string>& argv) {
     std::vector<std::string> copies = argv;
     std::vector<char*> args;
+    args.reserve(copies.size() + 1);
     for (std::string& a : copies) args.push_back(a.data());
     args.push_back(nullptr);
 

@@ -108,7 +108,7 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
 }
 
 // SQLite's integrity report spans lines; a log line must not.
-std::string one_line(std::string text) {
+std::string one_line(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '\n') {
