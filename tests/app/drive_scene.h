@@ -28,9 +28,8 @@ struct RoadSpot {
 };
 
 inline std::size_t road_index(const citybus::scenes::CityPlan& plan, const RoadSpot& s) {
-    // The grid lists the roads along +X row by row, then those along +Z column by column.
-    if (s.along_x) return static_cast<std::size_t>(s.row * plan.columns + s.column);
-    return static_cast<std::size_t>((plan.rows + 1) * plan.columns + s.column * plan.rows + s.row);
+    return s.along_x ? citybus::scenes::road_along_x(plan, s.column, s.row)
+                     : citybus::scenes::road_along_z(plan, s.column, s.row);
 }
 
 inline citybus::scenes::KerbSpot kerb(const citybus::scenes::City& city, const RoadSpot& s) {

@@ -20,6 +20,7 @@ public:
         const std::vector<std::string> argv{CITYBUS_EXE,       "sim",      "--data-dir",
                                             data_dir.string(), "--script", script_.string()};
         std::vector<char*> cargv;
+        cargv.reserve(argv.size() + 1);
         for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
         cargv.push_back(nullptr);
         posix_spawn_file_actions_t actions;

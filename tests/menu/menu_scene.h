@@ -121,7 +121,7 @@ struct MenuScene {
 
 // A harness with the menu scene and stand-ins for the scenes the menu opens.
 struct MenuWorld {
-    explicit MenuWorld(HarnessOptions options = {}) : h(std::move(options)) { register_scenes(); }
+    explicit MenuWorld(const HarnessOptions& options = {}) : h(options) { register_scenes(); }
 
     Harness h;
     MenuScene scene;

@@ -57,8 +57,8 @@ struct PromoScene {
 };
 
 struct Promo {
-    explicit Promo(HarnessOptions options = {}) : h(std::move(options)) { register_scenes(); }
-    Promo(Promo& before, HarnessOptions options) : h(before.h, std::move(options)) { register_scenes(); }
+    explicit Promo(const HarnessOptions& options = {}) : h(options) { register_scenes(); }
+    Promo(Promo& before, const HarnessOptions& options) : h(before.h, options) { register_scenes(); }
 
     Harness h;
     PromoScene scene;
@@ -193,10 +193,10 @@ TEST(CrossPromo, TheDownloadedPictureBecomesTheMaterialsTextureAndShows) {
 
 TEST(CrossPromo, AFailedDownloadShowsTheFallback) {
     // A 16-bit greyscale PGM, and a small PNG that would decode to 16 MB.
-    const std::string pgm16 = "P5\n64 64\n65535\n" + std::string(64 * 64 * 2, '\x7f');
+    const std::string pgm16 = "P5\n64 64\n65535\n" + std::string(std::size_t{64} * 64 * 2, '\x7f');
     std::string huge_png;
     {
-        const std::vector<unsigned char> grey(2048 * 2048, 90);
+        const std::vector<unsigned char> grey(std::size_t{2048} * 2048, 90);
         stbi_write_png_to_func(
             [](void* context, void* data, int size) {
                 static_cast<std::string*>(context)->append(static_cast<const char*>(data),

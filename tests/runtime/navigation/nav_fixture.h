@@ -49,7 +49,7 @@ struct NavFixture : ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.step_frame(kFrameUs);
     }
-    void seconds(double s) { frames(static_cast<int>(s * 1e6 / kFrameUs + 0.5)); }
+    void seconds(double s) { frames(static_cast<int>(std::lround(s * 1e6 / kFrameUs))); }
 };
 
 // Two corridors meeting at a right angle: along X, then up Z.

@@ -15,7 +15,7 @@ namespace {
 using test::LoopbackServer;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kCap = 64 * 1024;
+constexpr std::size_t kCap = std::size_t{64} * 1024;
 
 // Answers whose length is not known before they end: chunked, in pieces of 4096 bytes (one byte
 // after each pause), for ever or until `total` bytes have gone.
@@ -89,7 +89,7 @@ TEST(HttpGet, EveryAnswerIsCappedWhileItStreamsWhateverItsFraming) {
     LoopbackServer server([](httplib::Server& s) {
         serve_chunks(s, "/endless", 0, 0ms);
         serve_chunks(s, "/long-chunked", 4 * kCap, 0ms);
-        serve_chunks(s, "/short-chunked", 15 * 4096, 0ms);
+        serve_chunks(s, "/short-chunked", std::size_t{15} * 4096, 0ms);
         s.Get("/long", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(kCap + 1, 'y'), "image/png");
         });
@@ -110,7 +110,7 @@ TEST(HttpGet, EveryAnswerIsCappedWhileItStreamsWhateverItsFraming) {
              Case{server.url("/long-chunked"), false, 0},
              Case{server.url("/long"), false, 0},
              Case{until_close.url(), false, 0},
-             Case{server.url("/short-chunked"), true, 15 * 4096},
+             Case{server.url("/short-chunked"), true, std::size_t{15} * 4096},
              Case{server.url("/exact"), true, kCap},
          }) {
         SCOPED_TRACE(c.url);

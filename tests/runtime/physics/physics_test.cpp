@@ -506,6 +506,7 @@ std::vector<Vec3> tumble_run() {
     }
     for (int f = 0; f < 240; ++f) w.step_frame(kFrameUs);
     std::vector<Vec3> out;
+    out.reserve(crates.size());
     for (Object* o : crates) out.push_back(o->position());
     return out;
 }

@@ -33,6 +33,7 @@ std::vector<long> write_until_killed(const std::filesystem::path& dir, long firs
     const std::string first_text = std::to_string(first);
     std::vector<std::string> args{STORE_WRITER_EXE, dir.string(), first_text};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;

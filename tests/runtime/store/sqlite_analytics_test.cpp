@@ -142,6 +142,7 @@ TEST(SqliteAnalytics, RemoveThroughDropsOnlyTheSentEvents) {
 // The events' names and their "n" parameters, oldest first.
 std::vector<std::pair<std::string, std::int64_t>> named(const std::vector<AnalyticsEvent>& events) {
     std::vector<std::pair<std::string, std::int64_t>> out;
+    out.reserve(events.size());
     for (const AnalyticsEvent& e : events) out.emplace_back(e.name, std::get<std::int64_t>(e.params.at("n")));
     return out;
 }
