@@ -243,9 +243,9 @@ TEST_F(MissionLook, TheCoinsFlashBeforeTheBusWhenTheMissionIsWon) {
     ASSERT_NO_FATAL_FAILURE(start_mission(2));
     PassengerController::CanOutPoint_Enable = false;
     place_bus_on(*w.find_all_with_tag("FrontTrigger").front());
-    ASSERT_TRUE(h.run_until([] { return PassengerController::CanOutPoint_Enable; }, 25)) << "the group boards";
-    h.seconds(1.5);
+    h.seconds(4);  // the door open, the group on its way in
     ASSERT_NO_FATAL_FAILURE(keep_for_docs("boarding.png"));
+    ASSERT_TRUE(h.run_until([] { return PassengerController::CanOutPoint_Enable; }, 25)) << "the group boards";
     std::vector<Object*> drop = w.find_all_with_tag("OutTrigger");
     ASSERT_EQ(drop.size(), 1u);
     place_bus_on(*drop.front());
