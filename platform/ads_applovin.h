@@ -6,7 +6,7 @@
 // messages ("LOADEDINTER", "DISPLAYEDREWARDED", "REWARDAPPROVEDINFO|10|Coins", ...) to the
 // operation onAppLovinEventReceived of the components on the listener object, on the main thread
 // from the runtime's frame hook. The ready tests and shows, and ShowAd, may throw std::exception
-// when the network fails; the Parts say where that is caught.
+// when the network fails; ads/ApplovinController and AdsLoader's banner catch it.
 #pragma once
 
 #include <string_view>

@@ -4,7 +4,7 @@
 //
 // Game code reaches it through cb::ads::engine_ads(world). The result callback runs on the main
 // thread from the runtime's frame hook, never inside Show. IsReady and Show may throw
-// std::exception when the network fails; the Parts say where that is caught.
+// std::exception when the network fails; the game's ad adapter (ads/EngineAdsAdapter) catches it.
 #pragma once
 
 #include <functional>

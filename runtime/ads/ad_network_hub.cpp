@@ -222,7 +222,8 @@ void AdNetworkHub::close_front(bool watched) {
 void AdNetworkHub::after_frame_calls(World&) {
     if (auto_close_ && !stage_.empty() && now_us() - stage_.front().up_since_us >= to_us(inventory_.close_seconds))
         close_front(true);
-    // Due callbacks in the order they became due; ones they post that are already due run too.
+    // Due callbacks in the order they became due; ones they post that are already due run too,
+    // for a bounded number of rounds, so callbacks that keep posting cannot hold the frame.
     for (int round = 0; round < 64; ++round) {
         const std::int64_t now = now_us();
         std::vector<Posted> due;

@@ -1,9 +1,12 @@
-// The four test ad networks behind platform/ads_*.h (AdMob, the engine ad network, AppLovin,
-// IronSource), attached to a world as one runtime System.
+// The hub of the runtime's own ad networks behind platform/ads_*.h (AdMob, the engine ad network,
+// AppLovin, IronSource), which stand in for the vendors' SDKs and show test ads: one runtime
+// System that owns the four, their inventory, the real-time clock of loads and shows and the
+// full-screen ad on screen. The networks (networks.h) only map their SDK's calls and callbacks
+// onto its load and show.
 //
 // Inventory: per network and ad kind an ad is ready, not ready (loads fail with "no fill") or
-// throwing (the SDK calls that the Parts guard throw std::runtime_error; AdMob and IronSource,
-// whose calls the Parts do not guard, report a failed load with an internal error instead). It
+// throwing (the SDK calls that the game guards throw std::runtime_error; AdMob and IronSource,
+// whose calls the game does not guard, report a failed load with an internal error instead). It
 // comes from the ad-inventory file (default: every ad ready) and can change at run time.
 //
 // Timing, in REAL time (it runs on while the game is paused): a load completes 1 s after it is
@@ -206,7 +209,7 @@ private:
     std::unique_ptr<ads_detail::IronSourceNetwork> ironsource_;
 };
 
-// Attaches the four test networks to `world` with `inventory`; when they are attached already,
+// Attaches the four networks to `world` with `inventory`; when they are attached already,
 // replaces their inventory. Call it outside a frame (before the first scene, or between frames).
 void install_ad_network_hub(World& world, const AdInventory& inventory);
 // The attached networks, or null.
