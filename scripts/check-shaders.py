@@ -28,7 +28,7 @@ def main():
     found.update(sources("runtime/render/particle_pass.cpp"))
     programs = []
     for lit, tex, suns, lamps, spot, fog, shadow in itertools.product(
-            [0, 1], [0, 1], range(5), range(3), [0, 1], [0, 1], [0, 1, 2]):
+            [0, 1], [0, 1], range(5), range(3), [0, 1], [0, 1, 2], [0, 1, 2]):
         if shadow and (not lit or suns == 0):
             continue
         defines = "".join(f"#define {k} {v}\n" for k, v in

@@ -32,6 +32,7 @@ struct Part {
     float distance = 0;                             // from the eye, for the drawing order
     const std::vector<LampFaces>* lamps = nullptr;  // the named mesh's lamps, when one of them shines
     std::uint32_t lit_lamps = 0;
+    bool sun_shadowed = false;  // within the sun's shadow map, so it takes the shadows
 };
 
 [[nodiscard]] Part make_part(BasicShape shape, const glm::mat4& model, const Material* material);

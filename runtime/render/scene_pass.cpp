@@ -47,6 +47,9 @@ constexpr glm::vec3 kZenith{0.36f, 0.58f, 0.88f};
 constexpr glm::vec3 kSunGlow{0.25f, 0.2f, 0.1f};
 constexpr float kFogStart = 40;           // metres of clear air before the haze begins
 constexpr float kFogThickness = 0.0045f;  // per metre beyond
+// Parts smaller than this (by their bounding sphere) take their haze at their corners: across
+// them the haze changes too little to see, and the long roads and the ground keep it per pixel.
+constexpr float kFogAtCorners = 25;
 // The sun's shadow map covers a square of kShadowHalfExtent metres each way round a point
 // kShadowAhead metres ahead of the eye along the ground (the bus and the road it drives into),
 // in kShadowTexels a side (about 9 cm a texel), and reaches kShadowDepth metres up and down the
@@ -110,7 +113,10 @@ struct ScenePass::Gpu {
         glGenSamplers(1, &repeat_sampler);
         glSamplerParameteri(repeat_sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glSamplerParameteri(repeat_sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glSamplerParameteri(repeat_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // One mip level a pixel, filtered within it: half the texel reads of blending two levels,
+        // which a software renderer pays for at every pixel, for a step between levels that the
+        // city's textures hardly show.
+        glSamplerParameteri(repeat_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glSamplerParameteri(repeat_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     ~Gpu() {
@@ -219,6 +225,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         const bool see_through = r->material.color.a < 0.999f;
         std::vector<Part>& list = see_through ? blended : opaque;
         for (Part& p : parts) {
+            p.sun_shadowed = sun_view && sun_view->may_see(p.center, p.radius);
             if (p.radius < kHiddenWhenNear && glm::length(p.center - eye_position) < p.radius + near_plane) continue;
             if (frustum.may_see(p.center, p.radius)) list.push_back(p);
             if (sun_view && !see_through && r->cast_shadows && p.radius < kLargestCaster &&
@@ -262,7 +269,8 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     glScissor(area.x, area.y, width, height);
     glClearColor(background.r, background.g, background.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky covers every pixel that nothing opaque does, so a full view clears its depth only.
+    glClear(full_look ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -350,9 +358,10 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         if (closed) glFrontFace(glm::determinant(glm::mat3(part.model)) < 0 ? GL_CCW : GL_CW);
         const MeshBuffers& mesh = part.named ? *part.named : g.meshes[static_cast<std::size_t>(part.shape)];
         glBindVertexArray(mesh.vao);
+        const int fog = !full_look ? 0 : part.radius < kFogAtCorners ? 2 : 1;
         auto draw_with = [&](const PickedLights& lit, GLsizei count, std::size_t first) {
-            Program& p = g.program({true, texture != 0, lit.sun_count, lit.lamp_count, lit.spot, full_look,
-                                    lit.sun_count > 0 ? shadow_kind : 0});
+            Program& p = g.program({true, texture != 0, lit.sun_count, lit.lamp_count, lit.spot, fog,
+                                    lit.sun_count > 0 && part.sun_shadowed ? shadow_kind : 0});
             use(p);
             load_lights(p, lit);
             glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(part.model));
@@ -442,7 +451,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
 
     // Lines: flat ribbons, unlit, drawn just in front of what they lie on.
     std::vector<Vertex> ribbon;
-    Program& flat = g.program({false, false, 0, 0, false, full_look});
+    Program& flat = g.program({false, false, 0, 0, false, full_look ? 1 : 0});
     use(flat);
     const glm::mat4 identity(1);
     glUniformMatrix4fv(flat.model, 1, GL_FALSE, glm::value_ptr(identity));

@@ -12,8 +12,10 @@
 // shadows through a shadow map (shadow_map.h) over the ground ahead of the eye: every part that
 // casts one (not the ground and what lies flat on it, nor parts as large as a building) is drawn
 // into it, and every lit face takes that sun's light away where the map says it is hidden,
-// blended over a texel or two at the edges. The sky, ground and directional terms are reckoned at the mesh's corners
-// (exact for flat faces), the point and spot lights and the haze at each pixel. Far things fade
+// blended over a texel or two at the edges. The sky, ground and directional terms are reckoned at
+// the mesh's corners (exact for flat faces), the point and spot lights at each pixel, and the haze
+// at each pixel of the large parts (the ground, the long roads) and at the corners of the others,
+// across which it changes too little to see. Far things fade
 // into the horizon's haze; the sky is a gradient drawn where nothing stands. Opaque meshes are
 // drawn nearest first, boxes without their far faces, and what lies outside the view is not drawn
 // at all. Lines are unlit ribbons lying flat (their width across the line, in the horizontal

@@ -26,10 +26,10 @@ struct Variant {
     int suns;
     int lamps;
     bool spot = false;
-    bool fog = false;
+    int fog = 0;     // 0 none, 1 at every pixel, 2 at the corners
     int shadow = 0;  // 0 none, 1 one lookup, 2 four
     [[nodiscard]] int key() const {
-        const int looks = (((lit * 2 + textured) * 2 + spot) * 2 + fog) * 3 + shadow;
+        const int looks = (((lit * 2 + textured) * 2 + spot) * 3 + fog) * 3 + shadow;
         return (looks * (kMaxSuns + 1) + suns) * (kMaxLamps + 1) + lamps;
     }
 };

@@ -32,8 +32,13 @@ out vec3 v_shadow;
 out vec3 v_normal;
 #endif
 #endif
-#if FOG || (LIT && LAMPS > 0)
+#if FOG == 1 || (LIT && LAMPS > 0)
 out vec3 v_world;
+#endif
+#if FOG == 2
+uniform vec3 u_eye;
+uniform vec2 u_fog;  // x: where it begins, metres; y: how thick it is beyond, per metre
+out float v_clear;   // how much of the colour comes through the haze
 #endif
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
@@ -62,8 +67,11 @@ void main() {
     v_normal = n;
 #endif
 #endif
-#if FOG || (LIT && LAMPS > 0)
+#if FOG == 1 || (LIT && LAMPS > 0)
     v_world = world.xyz;
+#endif
+#if FOG == 2
+    v_clear = exp(-max(length(world.xyz - u_eye) - u_fog.x, 0.0) * u_fog.y);
 #endif
     gl_Position = u_view_proj * world;
 }
@@ -94,13 +102,17 @@ uniform vec3 u_lamp_color[LAMPS];
 uniform float u_lamp_range[LAMPS];
 #endif
 #endif
-#if FOG || (LIT && LAMPS > 0)
+#if FOG == 1 || (LIT && LAMPS > 0)
 in vec3 v_world;
 #endif
-#if FOG
+#if FOG == 1
 uniform vec3 u_eye;
+uniform vec2 u_fog;  // x: where it begins, metres; y: how thick it is beyond, per metre
+#elif FOG == 2
+in float v_clear;
+#endif
+#if FOG
 uniform vec3 u_fog_color;  // linear
-uniform vec2 u_fog;        // x: where it begins, metres; y: how thick it is beyond, per metre
 #endif
 out vec4 frag_color;
 
@@ -158,9 +170,11 @@ void main() {
     // Bright sums roll off instead of clipping flat.
     colour = colour / (1.0 + 0.18 * colour);
 #endif
-#if FOG
+#if FOG == 1
     float beyond = max(length(v_world - u_eye) - u_fog.x, 0.0);
     colour = mix(u_fog_color, colour, exp(-beyond * u_fog.y));
+#elif FOG == 2
+    colour = mix(u_fog_color, colour, v_clear);
 #endif
     frag_color = vec4(sqrt(max(colour, vec3(0.0))), base.a);
 }
@@ -203,7 +217,11 @@ void main() {
     vec3 d = normalize(v_direction);
     float up = clamp(d.y, 0.0, 1.0);
     vec3 sky = mix(u_horizon, u_zenith, sqrt(up));
-    float glow = pow(max(dot(d, -u_sun_direction), 0.0), 24.0);
+    // The 24th power, by squaring (pow is an exp and a log at every pixel).
+    float g2 = max(dot(d, -u_sun_direction), 0.0);
+    g2 *= g2;
+    float g8 = g2 * g2 * g2 * g2;
+    float glow = g8 * g8 * g8;
     frag_color = vec4(sky + u_sun_glow * glow, 1.0);
 }
 )";
