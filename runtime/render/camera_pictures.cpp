@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "runtime/render/gl.h"
 #include "runtime/render/scene_pass.h"
@@ -14,12 +15,80 @@ namespace cb::render {
 CameraPictures::CameraPictures(ScenePass& scene, TextureCache& textures, int target_pixels, Color background)
     : scene_(scene), textures_(textures), target_pixels_(target_pixels), background_(background) {}
 
+CameraPictures::~CameraPictures() {
+    for (auto& [name, m] : maps_) release(m);
+}
+
+void CameraPictures::release(MapPicture& m) {
+    if (m.framebuffer) glDeleteFramebuffers(1, &m.framebuffer);
+    if (m.colour) glDeleteTextures(1, &m.colour);
+    if (m.depth) glDeleteRenderbuffers(1, &m.depth);
+    m = {};
+}
+
 void CameraPictures::begin(const World& world, std::vector<TextureView> views) {
     world_ = &world;
     views_ = std::move(views);
     wanted_.clear();
     placed_.clear();
-    drawn_ = 0;
+    drawn_ = kept_ = 0;
+    ++frame_;
+}
+
+CameraPictures::MapPicture* CameraPictures::map_picture(const std::string& texture, int width, int height) {
+    const View* first = nullptr;
+    for (const TextureView& v : views_) {
+        if (v.texture != texture) continue;
+        if (!v.view.orthographic) return nullptr;
+        if (!first) first = &v.view;
+    }
+    if (!first || width <= 0 || height <= 0) return nullptr;
+    MapPicture& m = maps_[texture];
+    if (m.width != width || m.height != height || !m.framebuffer) {
+        release(m);
+        glGenTextures(1, &m.colour);
+        glBindTexture(GL_TEXTURE_2D, m.colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &m.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &m.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            release(m);
+            maps_.erase(texture);
+            return nullptr;
+        }
+        m.width = width;
+        m.height = height;
+    }
+    // Drawn again when it was not shown the frame before, is kMapFrames old, or its camera has
+    // moved or turned by a pixel of it since.
+    const float pixel = 2 * first->orthographic_size / static_cast<float>(height);
+    const Quat a = first->rotation, b = m.view.rotation;
+    // The angle between the two (radians, near enough for small ones), which carries the
+    // picture's corners, about 1.5 half heights from its middle, that far.
+    const float angle = 2 * std::sqrt(2 * std::max(1 - std::abs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z), 0.0f));
+    const bool moved = (first->position - m.view.position).length() > pixel ||
+                       angle * first->orthographic_size * 1.5f > pixel ||
+                       first->orthographic_size != m.view.orthographic_size;
+    m.due = m.shown_in != frame_ - 1 || frame_ - m.drawn_in >= kMapFrames || moved;
+    m.shown_in = frame_;
+    if (m.due) {
+        m.view = *first;
+        m.drawn_in = frame_;
+    }
+    return &m;
 }
 
 bool CameraPictures::live(std::string_view texture) const {
@@ -27,6 +96,21 @@ bool CameraPictures::live(std::string_view texture) const {
 }
 
 void CameraPictures::place(ImDrawList& list, std::string_view texture, const ScreenRect& rect) {
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const auto width = static_cast<int>(std::lround(rect.width * scale.x));
+    const auto height = static_cast<int>(std::lround(rect.height * scale.y));
+    if (MapPicture* m = map_picture(std::string(texture), width, height)) {
+        // The picture's bottom row comes first.
+        const auto id = reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own
+            static_cast<std::uintptr_t>(m->colour));
+        list.AddImage(id, {rect.x, rect.y}, {rect.right(), rect.bottom()}, {0, 1}, {1, 0});
+        for (const TextureView& tv : views_)
+            if (tv.texture == texture) {
+                ++drawn_;
+                if (!m->due) ++kept_;
+            }
+        return;
+    }
     placed_.push_back({this, std::string(texture), rect});
     list.AddCallback(
         [](const ImDrawList*, const ImDrawCmd* cmd) {
@@ -45,6 +129,14 @@ const RenderTarget* CameraPictures::target(std::string_view texture) {
 }
 
 void CameraPictures::draw_targets() {
+    for (auto& [name, m] : maps_) {
+        if (m.shown_in != frame_ || !m.due) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+        for (const TextureView& tv : views_)
+            if (tv.texture == name)
+                scene_.draw(*world_, tv.view, DrawArea{0, 0, m.width, m.height, 1.0f}, background_,
+                            ScenePass::Lamps::off);
+    }
     for (const TextureView& tv : views_) {
         if (std::find(wanted_.begin(), wanted_.end(), tv.texture) == wanted_.end()) continue;
         RenderTarget& target = textures_.target(tv.texture, target_pixels_);

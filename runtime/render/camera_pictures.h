@@ -7,9 +7,16 @@
 // tinted is drawn into the texture first and shown from it: the software renderer finishes every
 // drawing still in flight before it samples a texture that was drawn into, which would hold up
 // every frame that shows one.
+//
+// A map (every camera of the texture orthographic) shown whole is the exception: it is drawn
+// into a picture of its own at the rectangle's pixels, before the frame's scene, and shown from
+// there, and that picture is kept for the next frames (at most kMapFrames in all) while the map's
+// camera moves less than a pixel of it. A map's few hundred draws then cost a frame in three,
+// and what moves on it is never more than two frames late.
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +38,12 @@ public:
     // Render targets are `target_pixels` square and cleared to `background`, as are the
     // pictures drawn in place.
     CameraPictures(ScenePass& scene, TextureCache& textures, int target_pixels, Color background);
+    ~CameraPictures();
+    CameraPictures(const CameraPictures&) = delete;
+    CameraPictures& operator=(const CameraPictures&) = delete;
+
+    // Frames a map's picture is shown for before it is drawn again.
+    static constexpr long kMapFrames = 3;
 
     // Starts a frame of `world` with its texture views (texture_views in view.h).
     void begin(const World& world, std::vector<TextureView> views);
@@ -40,10 +53,13 @@ public:
     void place(ImDrawList& list, std::string_view texture, const ScreenRect& rect);
     // The render target of a live `texture`, to be drawn by draw_targets this frame.
     [[nodiscard]] const RenderTarget* target(std::string_view texture);
-    // Draws the cameras of the targets asked for into them (the bound framebuffer changes).
+    // Draws the cameras of the targets asked for into them, and the maps' pictures that are due
+    // (the bound framebuffer changes).
     void draw_targets();
-    // Camera views drawn this frame, into targets and in place.
+    // Camera views shown this frame: drawn into targets, in place, or kept from a frame before.
     [[nodiscard]] int drawn() const { return drawn_; }
+    // Of those, the views a kept map picture showed without drawing them again.
+    [[nodiscard]] int kept() const { return kept_; }
 
 private:
     struct Placed {
@@ -52,6 +68,18 @@ private:
         ScreenRect rect;
     };
     void draw_in_place(const Placed& placed);
+    // A map's picture, kept from frame to frame.
+    struct MapPicture {
+        unsigned framebuffer = 0, colour = 0, depth = 0;
+        int width = 0, height = 0;
+        long drawn_in = -1, shown_in = -1;  // frames
+        View view;                          // of its first camera, when drawn
+        bool due = false;                   // to be drawn this frame
+    };
+    // The kept picture of map `texture` at `width` x `height` pixels, made or remade as needed;
+    // null when `texture` is no map or the GL cannot make the picture.
+    MapPicture* map_picture(const std::string& texture, int width, int height);
+    static void release(MapPicture& m);
 
     ScenePass& scene_;
     TextureCache& textures_;
@@ -61,7 +89,10 @@ private:
     std::vector<TextureView> views_;
     std::vector<std::string> wanted_;  // targets to draw this frame
     std::deque<Placed> placed_;        // stays put while the draw list points into it
+    std::map<std::string, MapPicture, std::less<>> maps_;
+    long frame_ = 0;
     int drawn_ = 0;
+    int kept_ = 0;
 };
 
 }  // namespace cb::render

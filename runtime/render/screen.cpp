@@ -331,6 +331,7 @@ FrameReport Screen::draw(World& world) {
     }
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     report.texture_views = p.pictures->drawn();
+    report.kept_views = p.pictures->kept();
     return report;
 }
 

@@ -39,7 +39,8 @@ struct FrameReport {
     bool has_view = false;  // a camera drew the world
     SceneStats scene;
     PixelSize scene_pixels;     // what the 3D view was drawn at, before it was stretched to the window
-    int texture_views = 0;      // views of the cameras that draw into a texture
+    int texture_views = 0;      // views of the cameras that draw into a texture, shown
+    int kept_views = 0;         // of those, the maps shown from their picture of a frame before
     int interface_objects = 0;  // interface objects that showed something
 };
 

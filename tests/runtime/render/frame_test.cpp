@@ -4,6 +4,7 @@
 
 #include "render_fixture.h"
 #include "runtime/interface/view.h"
+#include "runtime/render/camera_pictures.h"
 #include "runtime/render/mesh_library.h"
 #include "runtime/render/quality.h"
 
@@ -369,6 +370,44 @@ TEST_P(RenderTargetTest, MinimapShowsWhatItsCameraSees) {
     EXPECT_EQ(share(p, {300, 300, 600, 200}, greenish), 0.0f);  // the main view sees no grass
     EXPECT_EQ(share(p, {240, 480, 200, 220}, greenish), 0.0f);  // beside the panel
     EXPECT_EQ(share(p, {30, 400, 200, 80}, greenish), 0.0f);    // above it
+}
+
+// A map shown whole is drawn a frame in kMapFrames and kept between: what moves on it shows within
+// that many frames, and a camera that moves by a pixel of it has it drawn at once.
+TEST_F(RenderFixture, AMapIsKeptBetweenDrawsAndDrawnAgainWhenItsCameraMoves) {
+    add_camera(world, "Main", {0, 50, -10}, {0, 60, 0});  // looks at the empty sky
+    Camera& map = add_camera(world, "MapCamera", {0, 30, 0}, {0, 0, 0});
+    map.object().set_rotation(Quat::euler(90, 0, 0));
+    map.orthographic = true;
+    map.orthographic_size = 10;
+    map.target_texture = "Minimap";
+    MeshRenderer& red = add_mesh(world, "Red", MeshShape::box, {0, 0, 0}, {30, 1, 30}, {0.9f, 0.1f, 0.1f, 1});
+    add_mesh(world, "Green", MeshShape::box, {100, 0, 0}, {30, 1, 30}, {0.1f, 0.8f, 0.1f, 1});
+    Object& panel = add_ui(world, "MapPanel", nullptr, {0, 0}, {130, 130}, {200, 200});
+    panel.add<Image>().sprite = "Minimap";
+    const render::ScreenRect inside{40, 500, 180, 180};  // the panel: 30..230, 490..690
+
+    EXPECT_GT(share(frame(), inside, reddish), 0.9f);
+    EXPECT_EQ(last_report.texture_views, 1);
+    EXPECT_EQ(last_report.kept_views, 0) << "drawn on its first frame";
+    EXPECT_GT(share(frame(), inside, reddish), 0.9f);
+    EXPECT_EQ(last_report.texture_views, 1);
+    EXPECT_EQ(last_report.kept_views, 1);
+
+    // What moves under a still camera shows within kMapFrames frames.
+    red.object().set_position({-100, 0, 0});
+    int late = 0;
+    while (share(frame(), inside, reddish) > 0.9f && late < 10) ++late;
+    EXPECT_LE(late, render::CameraPictures::kMapFrames - 1);
+    EXPECT_EQ(last_report.kept_views, 0);
+
+    // The camera's move shows on the very next frame.
+    frame();
+    map.object().set_position({100, 30, 0});
+    red.object().set_position({0, 0, 0});
+    EXPECT_GT(share(frame(), inside, greenish), 0.9f);
+    EXPECT_EQ(last_report.kept_views, 0);
+    EXPECT_EQ(share(frame(), inside, reddish), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widgets, RenderTargetTest,
