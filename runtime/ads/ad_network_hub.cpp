@@ -7,6 +7,7 @@
 
 #include "platform/log.h"
 #include "runtime/ads/networks.h"
+#include "runtime/core/world_state.h"
 
 namespace cb::runtime {
 

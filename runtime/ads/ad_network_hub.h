@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/math.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/system.h"
 
 namespace cb::runtime {
 

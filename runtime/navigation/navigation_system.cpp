@@ -4,6 +4,7 @@
 #include <DetourPathCorridor.h>
 
 #include "platform/log.h"
+#include "runtime/core/world_state.h"
 #include "runtime/navigation/navigation_world.h"
 
 namespace cb {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/navigation.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/system.h"
 #include "runtime/navigation/nav_cache.h"
 #include "runtime/navigation/nav_mesh.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "runtime/core/world_state.h"
 
 namespace cb::runtime {
 

@@ -1,3 +1,4 @@
+#include "runtime/core/world_state.h"
 #include "runtime/physics/physics_records.h"
 
 #include <algorithm>

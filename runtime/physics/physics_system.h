@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "platform/physics.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/system.h"
 
 class btCollisionObject;
 class btDiscreteDynamicsWorld;

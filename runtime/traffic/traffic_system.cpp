@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "runtime/core/world_state.h"
 #include "runtime/traffic/traffic_world.h"
 
 namespace cb {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/traffic.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/system.h"
 
 namespace cb::detail {
 // The traffic system's way to what it keeps on its cars and spawners.

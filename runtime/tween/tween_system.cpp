@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui.h"
+#include "runtime/core/world_state.h"
 
 namespace cb::runtime {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/tween.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/system.h"
 
 namespace cb::runtime {
 

@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "runtime/core/world_state.h"
 #include "runtime/physics/bullet_math.h"
 #include "runtime/vehicle/drivetrain.h"
 #include "runtime/vehicle/vehicle_books.h"

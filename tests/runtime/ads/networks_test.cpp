@@ -12,6 +12,7 @@
 #include "platform/ads_engine.h"
 #include "platform/ads_ironsource.h"
 #include "runtime/ads/ad_network_hub.h"
+#include "runtime/core/world_state.h"
 #include "support/harness.h"
 #include "support/test_log.h"
 
