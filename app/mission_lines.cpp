@@ -8,7 +8,7 @@
 #include "mission/GamePlayController.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/system.h"
 
 namespace citybus::app {
 
@@ -44,9 +44,7 @@ private:
 
 }  // namespace
 
-void MissionLines::install(cb::World& world) {
-    cb::runtime::internals(world).add_system(std::make_unique<FuelWatch>(*this));
-}
+void MissionLines::install(cb::World& world) { cb::runtime::add_system(world, std::make_unique<FuelWatch>(*this)); }
 
 void MissionLines::on_scene(const std::string& name) {
     (void)name;

@@ -8,7 +8,7 @@
 
 #include "runtime/ads/ad_network_hub.h"
 #include "runtime/content/model_file.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/system.h"
 #include "runtime/host/user_agent.h"
 #include "runtime/navigation/navigation_system.h"
 #include "runtime/physics/physics_system.h"
@@ -84,7 +84,7 @@ Page::Page(const PageOptions& options) : log_(true), device_(page_platform(optio
     cb::WorldSettings settings;
     settings.seed = options.seed;
     world_ = std::make_unique<cb::World>(services, settings);
-    cb::runtime::internals(*world_).add_system(std::make_unique<DownloadPump>(*web_));
+    cb::runtime::add_system(*world_, std::make_unique<DownloadPump>(*web_));
     cb::runtime::install_physics(*world_);
     cb::runtime::install_vehicle(*world_);
     cb::install_navigation(*world_);

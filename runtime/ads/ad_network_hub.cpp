@@ -7,7 +7,6 @@
 
 #include "platform/log.h"
 #include "runtime/ads/networks.h"
-#include "runtime/core/world_state.h"
 
 namespace cb::runtime {
 
@@ -251,10 +250,10 @@ void install_ad_network_hub(World& world, const AdInventory& inventory) {
         existing->set_inventory(inventory);
         return;
     }
-    internals(world).add_system(std::make_unique<AdNetworkHub>(world, inventory));
+    add_system(world, std::make_unique<AdNetworkHub>(world, inventory));
 }
 
-AdNetworkHub* find_ad_network_hub(World& world) { return internals(world).find_system<AdNetworkHub>(); }
+AdNetworkHub* find_ad_network_hub(World& world) { return find_system<AdNetworkHub>(world); }
 
 }  // namespace cb::runtime
 

@@ -2,6 +2,12 @@
 // ad networks, drawing) plug into the frame through System (system.h).
 #pragma once
 
+// Only the runtime's own libraries are built with this defined: hosts and tests reach a world
+// through HostInput (host_input.h), System (system.h) and the testing headers.
+#ifndef CITYBUS_RUNTIME_COMPILATION
+#error "world_state.h is the runtime's own: use runtime/core/host_input.h or runtime/core/system.h"
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -182,7 +188,7 @@ struct WorldState {
 }  // namespace cb::detail
 
 namespace cb::runtime {
-// The runtime's view of a world's internals. Hosts and game code never call it: input comes
-// through HostInput (runtime/core/host_input.h).
+// The runtime's view of a world's internals. Hosts and game code never call it (this header
+// does not compile outside the runtime): input comes through HostInput (host_input.h).
 inline detail::WorldState& internals(World& w) { return *w.state_; }
 }  // namespace cb::runtime

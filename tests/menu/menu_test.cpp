@@ -4,7 +4,6 @@
 #include "menu/splash.h"
 #include "menu_scene.h"
 #include "platform/prefs.h"
-#include "runtime/core/world_state.h"
 #include "runtime/net/web_service.h"
 
 namespace cb::test {

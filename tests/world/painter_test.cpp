@@ -6,9 +6,9 @@
 #include "platform/painter.h"
 #include "platform/render.h"
 #include "runtime/core/host_input.h"
-#include "runtime/core/world_state.h"
 #include "runtime/painter/test_ground.h"
 #include "support/test_log.h"
+#include "support/testing/physics.h"
 #include "world/Example_Runtime.h"
 
 namespace cb::test {
@@ -20,11 +20,11 @@ struct PaintingExample : ::testing::Test {
     TestLog log;
     World world{Services{.log = &log}};
     TestGround ground{{0, 0, 0}, {0, 1, 0}, 200};
+    UsePhysics on_ground{world, ground};
     Object& cube = world.create("Cube");
     Object& crate = world.create("Crate");
 
     PaintingExample() {
-        runtime::internals(world).physics = &ground;
         cube.set_active(false);
         crate.set_active(false);
         // The main camera looks straight down on the ground from 20 m.
@@ -34,7 +34,6 @@ struct PaintingExample : ::testing::Test {
         eye.add<Camera>();
         HostInput(world).set_pointer({640, 360}, false);
     }
-    ~PaintingExample() override { runtime::internals(world).physics = runtime::internals(world).null_physics.get(); }
 
     Example_Runtime& example(bool filled = true) {
         Object& o = world.create("Painter");
@@ -133,7 +132,7 @@ TEST_F(PaintingExample, HoldingPPaintsOneStrokePerDelayPlusAFrame) {
 
 TEST_F(PaintingExample, OverEmptySkyNothingAppearsButStrokesAreStillTried) {
     TestGround far_away{{5000, 0, 0}, {0, 1, 0}, 1};
-    runtime::internals(world).physics = &far_away;
+    const UsePhysics over_sky(world, far_away);
     example();
     world.step_frame(kFrameUs);
     hold_p(true);
@@ -147,7 +146,6 @@ TEST_F(PaintingExample, OverEmptySkyNothingAppearsButStrokesAreStillTried) {
     EXPECT_EQ(painted(), 0);
     ASSERT_GE(tries.size(), 4u);
     for (std::size_t i = 1; i < tries.size(); ++i) EXPECT_EQ(tries[i] - tries[i - 1], 11);
-    runtime::internals(world).physics = &ground;
 }
 
 TEST_F(PaintingExample, WithoutPNothingIsTried) {

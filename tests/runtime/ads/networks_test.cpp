@@ -12,7 +12,7 @@
 #include "platform/ads_engine.h"
 #include "platform/ads_ironsource.h"
 #include "runtime/ads/ad_network_hub.h"
-#include "runtime/core/world_state.h"
+#include "runtime/core/system.h"
 #include "support/harness.h"
 #include "support/test_log.h"
 
@@ -101,7 +101,7 @@ TEST_F(Networks, InstallingAgainReplacesTheInventory) {
     EXPECT_EQ(net().stock(AdNetwork::engine, AdKind::rewarded), AdStock::throwing);
     EXPECT_EQ(net().inventory().close_seconds, 2);
     int systems = 0;
-    for (const auto& s : runtime::internals(h.world()).systems)
+    for (const auto& s : runtime::systems(h.world()))
         systems += dynamic_cast<runtime::AdNetworkHub*>(s.get()) != nullptr;
     EXPECT_EQ(systems, 1);
 }

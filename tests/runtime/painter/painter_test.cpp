@@ -5,8 +5,8 @@
 
 #include "platform/core.h"
 #include "platform/painter.h"
-#include "runtime/core/world_state.h"
 #include "support/test_log.h"
+#include "support/testing/physics.h"
 #include "test_ground.h"
 
 namespace cb::test {
@@ -16,13 +16,13 @@ struct PainterFixture : ::testing::Test {
     TestLog log;
     World world{Services{.log = &log}};
     TestGround ground{{0, 0, 0}, {0, 1, 0}, 100};
+    UsePhysics on_ground{world, ground};
     Object& brush = world.create("brush");
     MeshPainter& painter = brush.add<MeshPainter>();
     Object& rock = world.create("rock");
     Object& bush = world.create("bush");
 
     PainterFixture() {
-        runtime::internals(world).physics = &ground;
         rock.set_local_scale({2, 2, 2});
         rock.set_active(false);  // templates stay out of the scene
         bush.set_active(false);
@@ -35,8 +35,6 @@ struct PainterFixture : ::testing::Test {
         painter.set_mesh_offset(1.5f);
         painter.set_scattering(75);
     }
-    ~PainterFixture() override { runtime::internals(world).physics = runtime::internals(world).null_physics.get(); }
-
     static RayHit hit_at(Vec3 point, Vec3 normal = Vec3::up()) {
         RayHit h;
         h.point = point;
@@ -102,7 +100,7 @@ TEST_F(PainterFixture, TurnsStayWithinTheRandomRotationAndVary) {
 TEST_F(PainterFixture, OnTiltedGroundCopiesStandAlongItsNormal) {
     const Vec3 normal = Vec3{1, 1, 0}.normalized();
     TestGround slope{{0, 0, 0}, normal, 100};
-    runtime::internals(world).physics = &slope;
+    const UsePhysics on_slope(world, slope);
     const auto placed = painter.paint_multiple(hit_at({0, 0, 0}, normal));
     ASSERT_EQ(placed.size(), 7u);
     for (Object* o : placed) {
@@ -110,17 +108,15 @@ TEST_F(PainterFixture, OnTiltedGroundCopiesStandAlongItsNormal) {
         EXPECT_NEAR(dot(p, normal), 1.5f, 1e-3);  // offset along the normal
         EXPECT_NEAR(dot(o->rotation() * Vec3::up(), normal), 1, 1e-4);
     }
-    runtime::internals(world).physics = &ground;
 }
 
 TEST_F(PainterFixture, SpotsWithoutGroundUnderThemPlaceNothing) {
     TestGround small{{0, 0, 0}, {0, 1, 0}, 1};  // a 2 m square: most spots fall off it
-    runtime::internals(world).physics = &small;
+    const UsePhysics on_small(world, small);
     painter.set_scattering(100);
     const auto placed = painter.paint_multiple(hit_at({0, 0, 0}));
     EXPECT_LT(placed.size(), 7u);
     for (Object* o : placed) EXPECT_LE(std::abs(o->position().x), 1.0f + 1e-4f);
-    runtime::internals(world).physics = &ground;
 }
 
 TEST_F(PainterFixture, AnEmptySetOrNoAmountPaintsNothing) {
@@ -137,7 +133,7 @@ TEST(MeshPainter, TheSameSeedPaintsTheSameStroke) {
     auto stroke = [&ground](std::uint64_t seed) {
         TestLog log;
         World w{Services{.log = &log}, WorldSettings{.seed = seed}};
-        runtime::internals(w).physics = &ground;
+        const UsePhysics on_ground(w, ground);
         Object& rock = w.create("rock");
         Object& bush = w.create("bush");
         auto& p = w.create("brush").add<MeshPainter>();
@@ -152,7 +148,6 @@ TEST(MeshPainter, TheSameSeedPaintsTheSameStroke) {
         h.normal = Vec3::up();
         std::vector<std::pair<std::string, Vec3>> out;
         for (Object* o : p.paint_multiple(h)) out.emplace_back(o->name(), o->position());
-        runtime::internals(w).physics = runtime::internals(w).null_physics.get();
         return out;
     };
     EXPECT_EQ(stroke(7), stroke(7));

@@ -1,5 +1,5 @@
 // A small stand-in for the physics world: a flat square of ground, level or tilted, that ray
-// casts can hit. Installed into a bare world through the runtime's internals.
+// casts can hit. Put behind a bare world's physics with UsePhysics (support/testing/physics.h).
 #pragma once
 
 #include <cmath>
