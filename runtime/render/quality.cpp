@@ -7,7 +7,8 @@ namespace cb::render {
 
 namespace {
 
-constexpr double kMediumPixels = 1280.0 * 720.0;
+constexpr double kMediumPixels = 960.0 * 540.0;
+constexpr double kLowPixels = 640.0 * 360.0;
 
 }  // namespace
 
@@ -35,8 +36,8 @@ bool quality_shadows(Quality q) { return q != Quality::low; }
 PixelSize scene_pixels(Quality q, PixelSize window) {
     if (window.width <= 0 || window.height <= 0) return window;
     const double pixels = static_cast<double>(window.width) * static_cast<double>(window.height);
-    double scale = q == Quality::high ? 1.0 : std::min(1.0, std::sqrt(kMediumPixels / pixels));
-    if (q == Quality::low) scale *= 0.5;
+    const double budget = q == Quality::low ? kLowPixels : kMediumPixels;
+    const double scale = q == Quality::high ? 1.0 : std::min(1.0, std::sqrt(budget / pixels));
     if (scale >= 1.0) return window;
     return {std::max(1, static_cast<int>(std::lround(window.width * scale))),
             std::max(1, static_cast<int>(std::lround(window.height * scale)))};

@@ -3,10 +3,10 @@
 // the window's own pixels).
 //
 //   high    shadows, the 3D view at the window's pixels
-//   medium  shadows, the 3D view at no more pixels than 1280x720 holds (a larger window draws it
-//           smaller and stretches it: the default, since a software renderer's time goes with
-//           the pixels it shades)
-//   low     no shadows, the 3D view at half medium's width and height
+//   medium  shadows, the 3D view at no more pixels than 960x540 holds (three quarters of 1280x720
+//           each way; a larger window draws it smaller and stretches it: the default, since a
+//           software renderer's time goes with the pixels it shades)
+//   low     no shadows, the 3D view at no more pixels than 640x360 holds
 #pragma once
 
 #include <optional>

@@ -37,12 +37,13 @@ TEST_P(ScenePixels, KeepTheWindowsShapeWithinTheBudget) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScenePixels,
     ::testing::Values(PixelsCase{"high_1080p_is_whole", Quality::high, {1920, 1080}, {1920, 1080}},
-                      PixelsCase{"medium_720p_is_whole", Quality::medium, {1280, 720}, {1280, 720}},
+                      PixelsCase{"medium_720p_is_three_quarters", Quality::medium, {1280, 720}, {960, 540}},
                       PixelsCase{"medium_small_is_whole", Quality::medium, {640, 480}, {640, 480}},
-                      PixelsCase{"medium_1080p_holds_720p", Quality::medium, {1920, 1080}, {1280, 720}},
-                      PixelsCase{"medium_phone_keeps_its_shape", Quality::medium, {2400, 1080}, {1431, 644}},
+                      PixelsCase{"medium_1080p_holds_540p", Quality::medium, {1920, 1080}, {960, 540}},
+                      PixelsCase{"medium_phone_keeps_its_shape", Quality::medium, {2400, 1080}, {1073, 483}},
                       PixelsCase{"low_720p_is_half", Quality::low, {1280, 720}, {640, 360}},
-                      PixelsCase{"low_1080p_is_half_of_medium", Quality::low, {1920, 1080}, {640, 360}},
+                      PixelsCase{"low_1080p_holds_360p", Quality::low, {1920, 1080}, {640, 360}},
+                      PixelsCase{"low_small_holds_360p", Quality::low, {640, 480}, {554, 416}},
                       PixelsCase{"low_tiny_keeps_a_pixel", Quality::low, {1, 1}, {1, 1}},
                       PixelsCase{"empty_stays_empty", Quality::low, {0, 0}, {0, 0}}),
     [](const auto& tc) { return std::string(tc.param.name); });
