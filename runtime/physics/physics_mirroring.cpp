@@ -108,7 +108,9 @@ void PhysicsSystem::Impl::sync_all() {
         b->want_live = b->comp->active_and_enabled();
         b->want_parts.clear();
     }
+    triggers.clear();
     for (auto& c : colliders) {
+        if (c->comp->trigger) triggers.push_back(c.get());
         c->want_live = c->comp->active_and_enabled();
         c->want_owner = c->want_live ? owner_of(c->comp->object()) : nullptr;
         if (c->want_live && !c->comp->trigger && c->want_owner) c->want_owner->want_parts.push_back(c.get());
@@ -133,7 +135,7 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b) {
     Rigidbody& rb = *b.comp;
     if (!b.want_live) {
         if (b.in_world) {
-            dyn.removeRigidBody(b.body.get());
+            leave_world(b);
             b.in_world = false;
             for (ColliderRec* part : b.parts)
                 if (part) {
@@ -171,7 +173,13 @@ void PhysicsSystem::Impl::sync_body(BodyRec& b) {
         rebuild_body(b, std::move(parts), mass, pose);
     } else if (rb.kinematic) {
         b.body->setWorldTransform(pose);
-        if (position != b.written_position || rotation != b.written_rotation) dyn.updateSingleAabb(b.body.get());
+        if (position != b.written_position || rotation != b.written_rotation) {
+            if (b.parked) {
+                park_bounds(b);
+            } else {
+                dyn.updateSingleAabb(b.body.get());
+            }
+        }
     } else if (position != b.written_position || rotation != b.written_rotation) {
         // Moved by its transform: a teleport that keeps the velocity.
         b.body->setWorldTransform(pose);
@@ -198,7 +206,7 @@ void PhysicsSystem::Impl::rebuild_body(BodyRec& b, std::vector<BodyRec::Part> pa
     Rigidbody& rb = *b.comp;
     const bool was_in_world = b.in_world;
     const bool kinematic_changed = was_in_world && rb.kinematic != b.kinematic;
-    if (was_in_world) dyn.removeRigidBody(b.body.get());
+    if (was_in_world) leave_world(b);
     for (ColliderRec* old : b.parts)
         if (old && old->owner == &b) {
             old->in_world = false;
@@ -265,6 +273,89 @@ void PhysicsSystem::Impl::rebuild_body(BodyRec& b, std::vector<BodyRec::Part> pa
     dyn.addRigidBody(b.body.get());
     b.body->forceActivationState(DISABLE_DEACTIVATION);
     b.in_world = true;
+}
+
+void PhysicsSystem::Impl::leave_world(BodyRec& b) {
+    if (!b.parked) dyn.removeRigidBody(b.body.get());
+    b.parked = false;
+}
+
+void PhysicsSystem::Impl::park_bounds(BodyRec& b) {
+    b.shape->getAabb(b.body->getWorldTransform(), b.bounds_min, b.bounds_max);
+}
+
+namespace {
+
+bool near(const btVector3& lo, const btVector3& hi, const btVector3& other_lo, const btVector3& other_hi, float d) {
+    return lo.x() - d <= other_hi.x() && hi.x() + d >= other_lo.x() && lo.y() - d <= other_hi.y() &&
+           hi.y() + d >= other_lo.y() && lo.z() - d <= other_hi.z() && hi.z() + d >= other_lo.z();
+}
+
+}  // namespace
+
+void PhysicsSystem::Impl::park_far_bodies() {
+    // What a kinematic body can meet: dynamic bodies and triggers (platform/physics.h's pair rules).
+    reach.clear();
+    for (auto& b : bodies)
+        if (b->in_world && !b->kinematic) {
+            const btBroadphaseProxy* p = b->body->getBroadphaseHandle();
+            reach.push_back(p->m_aabbMin);
+            reach.push_back(p->m_aabbMax);
+        }
+    for (const ColliderRec* c : triggers)
+        if (c->object && c->object->getBroadphaseHandle()) {
+            const btBroadphaseProxy* p = c->object->getBroadphaseHandle();
+            reach.push_back(p->m_aabbMin);
+            reach.push_back(p->m_aabbMax);
+        }
+    for (auto& owned : bodies) {
+        BodyRec& b = *owned;
+        if (!b.in_world || !b.kinematic) continue;
+        const bool parked = b.parked;
+        if (!parked && b.pairs > 0) continue;
+        const btBroadphaseProxy* p = parked ? nullptr : b.body->getBroadphaseHandle();
+        const btVector3& lo = parked ? b.bounds_min : p->m_aabbMin;
+        const btVector3& hi = parked ? b.bounds_max : p->m_aabbMax;
+        const float d = parked ? kWakeDistance : kParkDistance;
+        bool close = !parking;
+        for (std::size_t i = 0; i < reach.size() && !close; i += 2) close = near(lo, hi, reach[i], reach[i + 1], d);
+        if (parked && close) {
+            // Back with its old proxy id (a pair's two sides are ordered by their ids), which must
+            // be in place before the proxy meets anything: it joins out of everyone's reach and
+            // then moves to where it is, as a body that stayed in the world would have.
+            btRigidBody& body = *b.body;
+            const btTransform pose = body.getWorldTransform();
+            body.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(1e7f, 1e7f, 1e7f)));
+            dyn.addRigidBody(&body);
+            body.getBroadphaseHandle()->m_uniqueId = b.proxy_id;
+            body.setWorldTransform(pose);
+            dyn.updateSingleAabb(&body);
+            b.parked = false;
+        } else if (!parked && !close) {
+            b.proxy_id = p->m_uniqueId;
+            park_bounds(b);
+            dyn.removeRigidBody(b.body.get());
+            b.parked = true;
+        }
+    }
+}
+
+void PhysicsSystem::Impl::move_parked(double dt) {
+    const auto step = static_cast<btScalar>(dt);
+    for (auto& owned : bodies) {
+        if (!owned->parked) continue;
+        btRigidBody& body = *owned->body;
+        // As btRigidBody::saveKinematicState: the velocity that carried it from its last pose.
+        btVector3 linear;
+        btVector3 angular;
+        btTransformUtil::calculateVelocity(body.getInterpolationWorldTransform(), body.getWorldTransform(), step,
+                                           linear, angular);
+        body.setLinearVelocity(linear);
+        body.setAngularVelocity(angular);
+        body.setInterpolationLinearVelocity(linear);
+        body.setInterpolationAngularVelocity(angular);
+        body.setInterpolationWorldTransform(body.getWorldTransform());
+    }
 }
 
 void PhysicsSystem::Impl::sync_own_object(ColliderRec& c) {

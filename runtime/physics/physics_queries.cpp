@@ -37,6 +37,19 @@ void PhysicsSystem::Impl::test_object(const btCollisionObject* o, const btVector
     }
 }
 
+void PhysicsSystem::Impl::test_parked(const btVector3& origin, const btVector3& dir, double length, bool solid_only,
+                                      const btCollisionObject* ignore, std::optional<RayCandidate>& best) const {
+    const btVector3 end = origin + dir * static_cast<btScalar>(length);
+    btVector3 lo = origin;
+    btVector3 hi = origin;
+    lo.setMin(end);
+    hi.setMax(end);
+    for (const auto& b : bodies)
+        if (b->parked && b->bounds_min.x() <= hi.x() && b->bounds_max.x() >= lo.x() && b->bounds_min.y() <= hi.y() &&
+            b->bounds_max.y() >= lo.y() && b->bounds_min.z() <= hi.z() && b->bounds_max.z() >= lo.z())
+            test_object(b->body.get(), origin, dir, length, solid_only, ignore, best);
+}
+
 std::optional<PhysicsSystem::Impl::RayCandidate> PhysicsSystem::Impl::cast(const btVector3& origin,
                                                                            const btVector3& dir, double length,
                                                                            bool solid_only,
@@ -66,6 +79,7 @@ std::optional<PhysicsSystem::Impl::RayCandidate> PhysicsSystem::Impl::cast(const
     cb.m_lambda_max = static_cast<btScalar>(length);
     const btVector3 to = origin + dir * static_cast<btScalar>(length);
     const_cast<btDbvtBroadphase&>(broadphase).rayTest(origin, to, cb);
+    test_parked(origin, dir, length, solid_only, ignore, cb.best);
     return cb.best;
 }
 
@@ -79,6 +93,11 @@ std::optional<RayHit> PhysicsSystem::Impl::ray_cast(Vec3 origin, Vec3 direction,
         btVector3 lo;
         btVector3 hi;
         broadphase.getBroadphaseAabb(lo, hi);
+        for (const auto& b : bodies)
+            if (b->parked) {
+                lo.setMin(b->bounds_min);
+                hi.setMax(b->bounds_max);
+            }
         const btVector3 o = to_bt(origin);
         double far = 0;
         for (int corner = 0; corner < 8; ++corner) {

@@ -104,6 +104,14 @@ struct BodyRec {
     Quat written_rotation{};
     Vec3 step_velocity{};  // linear velocity as the step began, for the contacts it makes
     bool warned = false;
+    // A kinematic body far from everything it could meet is parked: out of Bullet's world (so
+    // its moves cost no broadphase work), its box kept here for the ray casts and its velocity
+    // worked out as Bullet would. It goes back, with its proxy's old id, before it can meet anything.
+    bool parked = false;
+    int pairs = 0;     // broadphase pairs it is in now (counted by PairCounter)
+    int proxy_id = 0;  // its broadphase proxy's id while parked
+    btVector3 bounds_min{0, 0, 0};
+    btVector3 bounds_max{0, 0, 0};
     // The component as it was last mirrored.
     struct Seen {
         std::uint64_t pose = 0;  // of its object's chain and its parts' chains
@@ -120,6 +128,20 @@ struct BodyRec {
 struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
+
+// Counts each body's broadphase pairs as Bullet adds and removes them, so that only a body in
+// no pair is parked (taking one out of the world would end its pairs earlier than Bullet does).
+struct PairCounter final : btOverlappingPairCallback {
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+};
+
+// Parking: a kinematic body is parked once its bounds are this far (metres) from every dynamic
+// body and trigger, and back in the world once one comes within the smaller distance, which
+// nothing crosses in one step (a bus at 110 km/h moves 0.6 m a step).
+inline constexpr float kParkDistance = 6.0f;
+inline constexpr float kWakeDistance = 4.0f;
 
 struct Contact {
     ColliderRec* a = nullptr;  // the lower sequence number
@@ -148,6 +170,7 @@ struct PhysicsSystem::Impl {
     explicit Impl(World& w) : world(w) {
         dyn.setGravity(btVector3(0, physics_detail::kGravity, 0));
         dyn.getPairCache()->setOverlapFilterCallback(&filter);
+        dyn.getPairCache()->setInternalGhostPairCallback(&pair_counter);
         // Static colliders sleep and are updated only when they move.
         dyn.setForceUpdateAllAabbs(false);
     }
@@ -156,12 +179,13 @@ struct PhysicsSystem::Impl {
         for (auto& c : colliders)
             if (c->object) dyn.removeCollisionObject(c->object.get());
         for (auto& b : bodies)
-            if (b->in_world) dyn.removeRigidBody(b->body.get());
+            if (b->in_world && !b->parked) dyn.removeRigidBody(b->body.get());
     }
 
     World& world;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
+    physics_detail::PairCounter pair_counter;  // outlives the broadphase that calls it
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
@@ -176,6 +200,9 @@ struct PhysicsSystem::Impl {
     std::vector<Contact> ended;              // cut by a collider leaving the simulation: exits due
     std::vector<PhysicsStepHook*> hooks;
     std::uint64_t steps = 0;
+    bool parking = true;                 // far kinematic bodies leave Bullet's world
+    std::vector<ColliderRec*> triggers;  // every trigger record, as of the last structure change
+    std::vector<btVector3> reach;        // scratch: the bounds of what a body could meet, min and max
     bool synced_once = false;
     std::uint64_t synced_structure = 0;  // the world's structure version at the last sync
 
@@ -206,6 +233,16 @@ struct PhysicsSystem::Impl {
     void rebuild_body(BodyRec& b, std::vector<BodyRec::Part> parts, float mass, const btTransform& pose);
 
     void sync_own_object(ColliderRec& c);
+
+    // Takes a body out of Bullet's world, parked or not.
+    void leave_world(BodyRec& b);
+    // Parks the kinematic bodies far from every dynamic body and trigger, and brings back those
+    // that something has come near. Once a step, after the sync.
+    void park_far_bodies();
+    // What Bullet does for a kinematic body as a step begins, for the parked ones.
+    void move_parked(double dt);
+    // A parked body's bounds, from its pose.
+    static void park_bounds(BodyRec& b);
 
     // Stepping -----------------------------------------------------------------------------------
 
@@ -240,6 +277,10 @@ struct PhysicsSystem::Impl {
     // Tests the colliders of one Bullet object against the ray; keeps the nearest in `best`.
     static void test_object(const btCollisionObject* o, const btVector3& origin, const btVector3& dir, double length,
                             bool solid_only, const btCollisionObject* ignore, std::optional<RayCandidate>& best);
+
+    // Tests the parked bodies whose bounds the segment's bounds meet.
+    void test_parked(const btVector3& origin, const btVector3& dir, double length, bool solid_only,
+                     const btCollisionObject* ignore, std::optional<RayCandidate>& best) const;
 
     std::optional<RayCandidate> cast(const btVector3& origin, const btVector3& dir, double length, bool solid_only,
                                      const btCollisionObject* ignore) const;

@@ -33,7 +33,7 @@ void PhysicsSystem::Impl::added(Component& c) {
 void PhysicsSystem::Impl::removed(Component& c) {
     if (auto it = body_index.find(&c); it != body_index.end()) {
         BodyRec* b = it->second;
-        if (b->in_world) dyn.removeRigidBody(b->body.get());
+        if (b->in_world) leave_world(*b);
         b->in_world = false;
         // Its colliders become free again; the next sync finds them their new place.
         for (auto& col : colliders)
@@ -51,6 +51,7 @@ void PhysicsSystem::Impl::removed(Component& c) {
         std::erase_if(contacts, [col](const auto& kv) { return kv.second.a == col || kv.second.b == col; });
         std::erase_if(ended, [col](const Contact& k) { return k.a == col || k.b == col; });
         for (auto& b : bodies) std::erase(b->want_parts, col);
+        std::erase(triggers, col);
         collider_index.erase(ct);
         std::erase_if(colliders, [col](const std::unique_ptr<ColliderRec>& r) { return r.get() == col; });
         CB_ASSERT(colliders.size() == collider_index.size(), "the collider records and their index disagree");
@@ -99,10 +100,12 @@ void PhysicsSystem::Impl::step(double dt) {
     ++steps;
     for (PhysicsStepHook* h : std::vector<PhysicsStepHook*>(hooks)) h->before_sync(dt);
     sync();
+    park_far_bodies();
     for (PhysicsStepHook* h : std::vector<PhysicsStepHook*>(hooks)) h->before_step(dt);
     for (auto& b : bodies)
         if (b->in_world) b->step_velocity = from_bt(b->body->getLinearVelocity());
     const auto step_length = static_cast<btScalar>(dt);
+    move_parked(dt);
     dyn.stepSimulation(step_length, 0, step_length);
     write_back();
     for (PhysicsStepHook* h : std::vector<PhysicsStepHook*>(hooks)) h->after_step(dt);
@@ -110,6 +113,29 @@ void PhysicsSystem::Impl::step(double dt) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace physics_detail {
+
+namespace {
+void count_pair(btBroadphaseProxy* p, int change) {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o->getUserIndex() == kBodyTag) static_cast<BodyRec*>(o->getUserPointer())->pairs += change;
+}
+}  // namespace
+
+btBroadphasePair* PairCounter::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    count_pair(p0, 1);
+    count_pair(p1, 1);
+    return nullptr;
+}
+void* PairCounter::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) {
+    count_pair(p0, -1);
+    count_pair(p1, -1);
+    return nullptr;
+}
+void PairCounter::removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) {}
+
+}  // namespace physics_detail
 
 PhysicsSystem::PhysicsSystem(World& world) : impl_(std::make_unique<Impl>(world)) {}
 PhysicsSystem::~PhysicsSystem() = default;
@@ -128,6 +154,11 @@ void PhysicsSystem::add_hook(PhysicsStepHook& hook) {
 }
 void PhysicsSystem::remove_hook(PhysicsStepHook& hook) { std::erase(impl_->hooks, &hook); }
 void PhysicsSystem::sync() { impl_->sync(); }
+void PhysicsSystem::set_parking(bool on) { impl_->parking = on; }
+std::size_t PhysicsSystem::parked_bodies() const {
+    return static_cast<std::size_t>(
+        std::count_if(impl_->bodies.begin(), impl_->bodies.end(), [](const auto& b) { return b->parked; }));
+}
 
 btRigidBody* PhysicsSystem::body(const Rigidbody& rigidbody) const {
     auto it = impl_->body_index.find(&rigidbody);

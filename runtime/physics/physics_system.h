@@ -68,6 +68,11 @@ public:
     void remove_hook(PhysicsStepHook& hook);
     // Mirrors the components into the Bullet world now.
     void sync();
+    // Kinematic bodies far from every dynamic body and trigger leave Bullet's world until
+    // something comes near (on by default): ray casts, triggers and velocities stay as they are,
+    // the step costs what is near. Off (for comparisons) brings them back at the next step.
+    void set_parking(bool on);
+    [[nodiscard]] std::size_t parked_bodies() const;
     // The Bullet body of a Rigidbody while it is in the simulation, else null. The pointer stays
     // the same for the component's whole life, also across deactivation and rebuilds.
     [[nodiscard]] btRigidBody* body(const Rigidbody& rigidbody) const;
