@@ -458,7 +458,7 @@ ModelLoader::ModelLoader(std::string models_dir, render::MeshLibrary& library, L
 void ModelLoader::load_named(const World& world) {
     for (const Object* o : world.objects())
         for (const auto& c : o->components())
-            if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get()); r && !r->mesh.empty()) (void)load(r->mesh);
+            if (const auto* r = component_cast<MeshRenderer>(c.get()); r && !r->mesh.empty()) (void)load(r->mesh);
 }
 
 bool ModelLoader::load(const std::string& name) {
