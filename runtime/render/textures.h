@@ -44,6 +44,8 @@ public:
     // Gives a texture name its picture (a texture file of the assets), drawn from now on instead
     // of the pattern. A picture without its pixels is ignored (false).
     bool add_picture(const std::string& name, Texture picture);
+    // Whether a name has its picture (else its pattern is drawn).
+    [[nodiscard]] bool has_picture(std::string_view name) const { return pictures_.contains(name); }
     // A picture made at run time, uploaded on first use and kept while the picture lives.
     // 0 for a picture without pixels.
     [[nodiscard]] unsigned image(const TexturePtr& picture);

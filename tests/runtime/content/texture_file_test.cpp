@@ -1,6 +1,7 @@
-// Textures from PNG files: the committed ones decode, and a missing, damaged, oversized or oddly
-// named one is one warning, the pattern drawn in code standing in.
+// Textures from PNG files: the committed ones decode, and a missing, damaged, cut, oversized or
+// oddly named one is one warning, the pattern drawn in code standing in.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,13 @@ TEST(TextureFile, TheCommittedTexturesDecodeAndRepeat) {
         EXPECT_EQ(t->width, t->height);
         EXPECT_EQ(t->rgba.size(), static_cast<std::size_t>(t->width * t->height * 4));
         EXPECT_EQ(t->rgba[3], 255);  // opaque
+        // The browser build's decoder (stb_image) gives the same pixels.
+        int w = 0, h = 0, channels = 0;
+        const auto file = bytes(read_text(entry.path().string()));
+        stbi_uc* other = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(other, other + t->rgba.size()), t->rgba);
+        stbi_image_free(other);
     }
 }
 
@@ -60,10 +68,16 @@ TEST(TextureFile, DamagedPicturesAreRefusedWithAReason) {
     }
 }
 
-TEST(TextureLoader, AMissingDamagedOrStrangelyNamedTextureIsOneWarning) {
+TEST(TextureLoader, AMissingDamagedOrStrangelyNamedTextureIsOneWarningAndItsPatternStandsIn) {
     TempDir dir;
+    const std::string grass = read_text(kTextures + "/grass.png");
     write_file(dir / "broken.png", "PNG, honestly");
-    for (const char* name : {"absent", "broken", "../textures/grass", "grass.png"}) {
+    write_file(dir / "cut.png", grass.substr(0, grass.size() / 2));  // a PNG whose pixels stop halfway
+    std::string flipped = grass;
+    flipped[flipped.size() / 2] = static_cast<char>(~flipped[flipped.size() / 2]);  // a checksum that fails
+    write_file(dir / "flipped.png", flipped);
+    write_file(dir / "huge.png", huge_png_header());
+    for (const char* name : {"absent", "broken", "cut", "flipped", "huge", "../textures/grass", "grass.png"}) {
         SCOPED_TRACE(name);
         TestLog log;
         render::TextureCache cache;  // no GL is touched until a texture is drawn
@@ -73,6 +87,12 @@ TEST(TextureLoader, AMissingDamagedOrStrangelyNamedTextureIsOneWarning) {
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].level, LogLevel::warning);
         EXPECT_TRUE(log.contains(name)) << log.lines[0].text;
+        EXPECT_TRUE(log.contains("its pattern drawn in code stands in")) << log.lines[0].text;
+        // What is drawn instead: the name's pattern, a whole picture of its own.
+        EXPECT_FALSE(cache.has_picture(name));
+        const Texture pattern = render::make_pattern(name);
+        EXPECT_GT(pattern.width, 0);
+        EXPECT_EQ(pattern.rgba.size(), static_cast<std::size_t>(pattern.width * pattern.height * 4));
     }
 }
 
@@ -89,6 +109,8 @@ TEST(TextureLoader, LoadsWhatTheWorldsMaterialsNameActiveOrNot) {
     EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
     EXPECT_TRUE(loader.load("grass"));
     EXPECT_TRUE(loader.load("shopfront_red"));
+    EXPECT_TRUE(cache.has_picture("grass"));
+    EXPECT_TRUE(cache.has_picture("shopfront_red"));
 }
 
 }  // namespace
