@@ -1,7 +1,9 @@
 #include "app/sim_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -80,8 +82,8 @@ void SimCommands::advance(long frames) {
     for (long i = 0; i < frames && !engine_.world().quit_requested(); ++i) engine_.frame();
 }
 
-// Binds each command of the table to its member by name; a name the table does not hold, or one
-// bound twice, stops the compile here, and `run` checks that none is left without one.
+// Binds each command of the table to its member by name; a name the table does not hold, one
+// bound twice or one left without a member stops the compile here.
 constexpr SimCommands::Handlers SimCommands::handlers() {
     constexpr std::pair<std::string_view, Handler> kBound[] = {
         {"wait", &SimCommands::wait},
@@ -99,19 +101,23 @@ constexpr SimCommands::Handlers SimCommands::handlers() {
         {"dump", &SimCommands::dump},
         {"inspect", &SimCommands::inspect},
     };
+    // Which places are bound is kept apart: the sanitizers' builds cannot compare pointers to
+    // members while compiling.
     Handlers out{};
+    std::array<bool, kSimCommandCount> bound{};
     for (const auto& [name, handler] : kBound) {
         const std::optional<std::size_t> place = find_sim_command(name);
-        if (!place || out[*place]) throw std::logic_error("a command bound twice, or one the table does not hold");
+        if (!place || bound[*place]) throw std::logic_error("a command bound twice, or one the table does not hold");
+        bound[*place] = true;
         out[*place] = handler;
     }
+    if (std::ranges::count(bound, true) != static_cast<std::ptrdiff_t>(kSimCommandCount))
+        throw std::logic_error("a command of the table without a handler");
     return out;
 }
 
 bool SimCommands::run(const ScriptCommand& cmd, std::string& error) {
     static constexpr Handlers kHandlers = handlers();
-    static_assert(std::ranges::none_of(kHandlers, [](Handler h) { return h == nullptr; }),
-                  "every command of the table has a handler");
     const std::optional<std::size_t> place = find_sim_command(cmd.name);
     if (!place) {
         error = "this build cannot run \"" + cmd.name + "\"";
