@@ -15,6 +15,7 @@
 #include "scenes/bus_lamps.h"
 #include "scenes/bus_rescue.h"
 #include "scenes/buses.h"
+#include "scenes/car_lamps.h"
 #include "scenes/driving_extras.h"
 #include "scenes/driving_settings.h"
 #include "scenes/interface.h"
@@ -294,6 +295,9 @@ cb::Object& build_traffic(cb::World& w, const City& city, int max_cars, Vec3 at)
         car.add<cb::TrafficCar>().cruiseSpeed = 30 + 4 * static_cast<float>(i);
         auto& look = car.add<cb::MeshRenderer>();
         look.mesh = bodies[i];
+        auto& lamps = car.add<car_lamps>();
+        lamps.car = car.get<cb::TrafficCar>();
+        lamps.look = &look;
         car.set_active(false);  // a template: only its copies drive
         spawner.carTemplates.emplace_back(&car);
     }

@@ -10,6 +10,8 @@
 
 #include "platform/audio.h"
 #include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/traffic.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "runtime/core/host_input.h"
@@ -132,6 +134,75 @@ TEST_F(DriverAids, TheReverseLampsShineWhileTheBusIsInReverse) {
     ASSERT_TRUE(h.run_until([&] { return vc.current_gear() > 0; }, 5));
     h.frames(1);
     EXPECT_EQ(lit("ReverseLamp"), 0);
+}
+
+// The lamps the bus's model shows (its body's lit_lamps): head lamps while the engine runs, brake
+// lamps while a pedal slows it, reverse lamps in reverse, the indicator of the side as it blinks.
+TEST_F(DriverAids, TheModelsLampsLightAsTheBusIsDriven) {
+    cb::VehicleController& vc = sandbox_bus();
+    const cb::MeshRenderer* body = nullptr;
+    for (cb::Object* o : bus().children())
+        if (auto* r = o->get<cb::MeshRenderer>(); r && r->mesh.rfind("bus_", 0) == 0 && o->name() == "Body") body = r;
+    ASSERT_NE(body, nullptr);
+    auto lit = [&](cb::Lamp lamp) { return (body->lit_lamps & cb::lamp_bit(lamp)) != 0; };
+    EXPECT_TRUE(lit(cb::Lamp::head));
+    EXPECT_FALSE(lit(cb::Lamp::brake) || lit(cb::Lamp::reverse));
+
+    vc.external_input = true;
+    vc.input = {};
+    vc.input.throttle = 1;
+    ASSERT_TRUE(h.run_until([&] { return vc.speed() > 10; }, 10));
+    EXPECT_FALSE(lit(cb::Lamp::brake)) << "not while driving on";
+    vc.input = {};
+    vc.input.brake = 1;
+    h.frames(2);
+    EXPECT_TRUE(lit(cb::Lamp::brake)) << "braking";
+    ASSERT_TRUE(h.run_until([&] { return vc.signed_speed() < -2; }, 10)) << "then reversing on the same pedal";
+    EXPECT_TRUE(lit(cb::Lamp::reverse));
+    EXPECT_FALSE(lit(cb::Lamp::brake)) << "the pedal drives it back";
+    vc.input = {};
+    vc.input.throttle = 1;
+    h.frames(2);
+    EXPECT_TRUE(lit(cb::Lamp::brake)) << "the throttle brakes a reversing bus";
+
+    vc.input = {};
+    vc.input.handbrake = true;
+    press("IndicatorRightBtn");
+    EXPECT_TRUE(lit(cb::Lamp::indicator_right));
+    EXPECT_FALSE(lit(cb::Lamp::indicator_left));
+    h.seconds(0.45);
+    EXPECT_FALSE(lit(cb::Lamp::indicator_right)) << "dark half the blink";
+    bus().get<turn_signals>()->set_enabled(false);
+    EXPECT_EQ(body->lit_lamps, 0u) << "all out with the lamps' switch";
+}
+
+// Traffic cars show their head lamps, and their brake lamps while they stand or slow down.
+TEST_F(DriverAids, TrafficCarsShowTheirBrakeLampsWhileTheyStandOrSlow) {
+    (void)sandbox_bus();
+    h.seconds(12);
+    int standing = 0, cruising = 0;
+    for (const cb::TrafficCar* car : w.find_components<cb::TrafficCar>()) {
+        const auto* look = car->object().get<cb::MeshRenderer>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_NE(look->lit_lamps & cb::lamp_bit(cb::Lamp::head), 0u);
+        const bool brake = (look->lit_lamps & cb::lamp_bit(cb::Lamp::brake)) != 0;
+        if (car->speed_kmh() < 0.5f) {
+            ++standing;
+            EXPECT_TRUE(brake) << "a standing car";
+        }
+    }
+    // A car driving steadily has them dark: watched over half a second at its cruising speed.
+    for (const cb::TrafficCar* car : w.find_components<cb::TrafficCar>())
+        if (car->speed_kmh() > 20) {
+            const float before = car->speed_kmh();
+            h.seconds(0.5);
+            if (std::abs(car->speed_kmh() - before) < 0.5f) {
+                ++cruising;
+                EXPECT_EQ(car->object().get<cb::MeshRenderer>()->lit_lamps & cb::lamp_bit(cb::Lamp::brake), 0u);
+            }
+            break;
+        }
+    EXPECT_GT(standing + cruising, 0) << "some car to look at";
 }
 
 TEST_F(DriverAids, TheSettingsPanelStoresTheSteeringAndTheDrivingScenesUseIt) {
