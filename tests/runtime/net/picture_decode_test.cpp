@@ -84,7 +84,7 @@ TEST(PictureDecode, AJpegDecodesAndIsScaledDownWhileDecodingToFitTheLimit) {
         int width;  // expected; 0: refused
         int height;
     };
-    for (const Case& c : {Case{1L << 20, 200, 160}, Case{200 * 160, 200, 160}, Case{200 * 160 - 1, 100, 80},
+    for (const Case& c : {Case{1L << 20, 200, 160}, Case{200L * 160, 200, 160}, Case{200L * 160 - 1, 100, 80},
                           Case{2000, 50, 40}, Case{500, 25, 20}, Case{499, 0, 0}}) {
         for (bool progressive : {false, true}) {
             SCOPED_TRACE(std::to_string(c.max_pixels) + (progressive ? " progressive" : " baseline"));
@@ -118,7 +118,7 @@ TEST(PictureDecode, AJpegDecodesAndIsScaledDownWhileDecodingToFitTheLimit) {
 
 TEST(PictureDecode, APictureThatWouldCostTooMuchIsRefusedBeforeItIsDecoded) {
     // A few kilobytes that claim 4 million pixels: 16 MB once decoded.
-    const std::vector<std::uint8_t> flat(2048 * 2048, 90);
+    const std::vector<std::uint8_t> flat(std::size_t{2048} * 2048, 90);
     const std::string big_png = encode_png(2048, 2048, PNG_FORMAT_GRAY, flat.data());
     ASSERT_LT(big_png.size(), 64u * 1024);
     const DecodedPicture png = decode(big_png);
@@ -126,14 +126,14 @@ TEST(PictureDecode, APictureThatWouldCostTooMuchIsRefusedBeforeItIsDecoded) {
     EXPECT_NE(png.error.find("too large (2048x2048)"), std::string::npos) << png.error;
 
     PictureLimits small_source;
-    small_source.max_source_pixels = 100 * 100;
+    small_source.max_source_pixels = 100L * 100;
     const DecodedPicture jpeg = decode(encode_jpeg(120, 100, pattern(120, 100, 3)), small_source);
     EXPECT_FALSE(jpeg.ok);
     EXPECT_NE(jpeg.error.find("too large (120x100)"), std::string::npos) << jpeg.error;
 
     // A progressive JPEG keeps every coefficient of the whole picture while it decodes: bounded.
     PictureLimits small_decoder;
-    small_decoder.max_decoder_bytes = 256 * 1024;
+    small_decoder.max_decoder_bytes = std::size_t{256} * 1024;
     const DecodedPicture progressive = decode(encode_jpeg(512, 512, pattern(512, 512, 3), true), small_decoder);
     EXPECT_FALSE(progressive.ok);
     EXPECT_NE(progressive.error.find("not a readable JPEG"), std::string::npos) << progressive.error;

@@ -55,10 +55,13 @@ Picture make_picture(int channels) {
 
 // The RGBA bytes a decoder gives for the picture (opaque when it has no alpha channel).
 std::vector<std::uint8_t> as_rgba(const Picture& p) {
+    const auto pixels = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
+    const auto channels = static_cast<std::size_t>(p.channels);
     std::vector<std::uint8_t> rgba;
-    for (int i = 0; i < p.width * p.height; ++i) {
-        for (int c = 0; c < 3; ++c) rgba.push_back(p.pixels[static_cast<std::size_t>(i * p.channels + c)]);
-        rgba.push_back(p.channels == 4 ? p.pixels[static_cast<std::size_t>(i * 4 + 3)] : 255);
+    rgba.reserve(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) rgba.push_back(p.pixels[i * channels + c]);
+        rgba.push_back(channels == 4 ? p.pixels[i * 4 + 3] : 255);
     }
     return rgba;
 }
@@ -136,6 +139,7 @@ TEST(WebService, DownloadsDecodeOrReportWhyNot) {
         {"not an address", Status::network_error, 0, nullptr},
     };
     std::vector<std::string> urls;
+    urls.reserve(cases.size());
     for (const Case& c : cases) urls.push_back(c.url);
 
     RecordingLog log;
