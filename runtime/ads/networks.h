@@ -1,4 +1,4 @@
-// Inside the test ad networks: the loadable ad slot, the full-screen presentation and the four
+// Inside the ad network hub: the loadable ad slot, the full-screen presentation and the four
 // SDK implementations. Only runtime/ads and the tests include this.
 #pragma once
 
