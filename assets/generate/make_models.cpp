@@ -149,7 +149,7 @@ ModelWriter coach() {
     window_band(m, -kHalf + 0.6f, kHalf - 0.9f, 1.75f, 3.05f, 1.6f, {{kDoorZ + 0.7f, 1.0f}}, kDarkGlass);
     door(m, kDoorZ + 0.7f, 1.0f, 3.0f);
     // The rear window, raked as the back is.
-    m.tapered_box(kDarkGlass, {0, 2.5f, -kHalf + 0.22f}, {kWidth - 0.5f, 0.9f, 0.2f}, 0, 0.2f);
+    m.tapered_box(kGlass, {0, 2.5f, -kHalf + 0.22f}, {kWidth - 0.5f, 0.9f, 0.2f}, 0, 0.2f);
     m.tapered_box(kDarkGlass, {0, 2.35f, kHalf - 0.12f}, {kWidth - 0.15f, 1.8f, 0.18f}, 0.05f,
                   0.15f);  // raked windscreen
     bus_fittings(m, kHalf, -kHalf, kLift + 0.6f, trim);

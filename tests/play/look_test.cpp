@@ -1,6 +1,6 @@
 // How the mission looks, checked by pixels at fixed moments of the game: the bus's shadow on the
-// road, the lane markings ahead, the bus's rear lit by the sky, its brake lamps, and the flash of
-// coins at the payout. Every probe is placed where the view projects a point of the world, so a
+// road, the lane markings ahead, every bus's rear lit by the sky, the brake lamps, and the flash
+// of coins as the mission is won. Every probe is placed where the view projects a point of the world, so a
 // moved camera or bus moves the probes with it. The 3D view is drawn without the interface over
 // it.
 //
@@ -166,10 +166,9 @@ struct MissionLook : ::testing::Test {
 };
 
 // The road and the bus from the chase view at the mission's start.
-TEST_F(MissionLook, TheChaseViewShowsTheBusShadowTheLaneMarkingsAndALitRear) {
+TEST_F(MissionLook, TheChaseViewShowsTheBusShadowAndTheLaneMarkingsAhead) {
     ASSERT_NO_FATAL_FAILURE(start_mission(0));
     const Pixels p = draw();
-    ASSERT_NO_FATAL_FAILURE(keep_for_docs("chase-bare.png", true));
 
     // The sun's rays, seen from the bus: its shadow falls to the side they travel toward, about
     // 1.4 m past its side; the next lane's road beyond it is in the sun.
@@ -199,15 +198,24 @@ TEST_F(MissionLook, TheChaseViewShowsTheBusShadowTheLaneMarkingsAndALitRear) {
     EXPECT_GT(light, total / 100) << "lane markings on the road ahead";
     EXPECT_LT(light, total / 4);
     EXPECT_GT(dark, total / 2) << "the asphalt";
+}
 
-    // The rear face, from just above the lamps to below the roof: lit by the sky, not black.
+// Every bus's rear from the chase view, from just above its lamps to below its roof: lit by the
+// sky where the sun does not reach it, no face black.
+class BusRear : public MissionLook, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BusRear, IsLitByTheSkyWithNoBlackFace) {
+    ASSERT_NO_FATAL_FAILURE(start_mission(GetParam()));
+    const Pixels p = draw();
     const float back = -5.53f;
     float darkest = 1;
     for (float y = 1.1f; y <= 2.9f; y += 0.2f)
         for (float x = -1.1f; x <= 1.1f; x += 0.2f)
             darkest = std::min(darkest, brightness(seen_at(p, on_bus({x, y, back}), 0)));
-    EXPECT_GT(darkest, 0.1f) << "no black face on the bus's rear";
+    EXPECT_GT(darkest, 0.1f);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryBus, BusRear, ::testing::Range(0, 5));
 
 // The brake lamps, seen from behind: lit while the bus brakes, dark while it rolls on.
 TEST_F(MissionLook, TheBrakeLampsShineWhileTheBusBrakes) {
