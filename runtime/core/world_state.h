@@ -133,13 +133,8 @@ struct WorldState {
     std::uint64_t structure_version = 0;
 
     // --- operations used across the core ---
+    // Found again through runtime::find_system (system.h).
     void add_system(std::unique_ptr<System> system) { systems.push_back(std::move(system)); }
-    template <class T>
-    T* find_system() const {
-        for (const auto& s : systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
-    }
 
     void component_attached(Component& c);
     void wake_if_ready(Component& c);

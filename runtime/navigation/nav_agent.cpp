@@ -10,7 +10,7 @@ namespace cb {
 bool NavAgent::set_destination(Vec3 target) {
     state_.destination = target;
     state_.wants_path = true;
-    if (auto* planner = runtime::internals(world()).find_system<detail::NavPlanner>()) return planner->plan(*this);
+    if (auto* planner = runtime::find_system<detail::NavPlanner>(world())) return planner->plan(*this);
     return true;
 }
 void NavAgent::reset_path() {

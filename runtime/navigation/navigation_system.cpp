@@ -83,9 +83,7 @@ AgentSlot& NavigationSystem::slot(NavAgent& agent) {
 }  // namespace nav
 
 namespace {
-nav::NavigationSystem* system_of(World& world) {
-    return runtime::internals(world).find_system<nav::NavigationSystem>();
-}
+nav::NavigationSystem* system_of(World& world) { return runtime::find_system<nav::NavigationSystem>(world); }
 nav::NavigationSystem& require(World& world) {
     if (auto* s = system_of(world)) return *s;
     install_navigation(world);

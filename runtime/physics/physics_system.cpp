@@ -175,7 +175,7 @@ std::uint64_t PhysicsSystem::step_count() const { return impl_->steps; }
 
 PhysicsSystem& install_physics(World& world) {
     detail::WorldState& s = internals(world);
-    if (auto* existing = s.find_system<PhysicsSystem>()) return *existing;
+    if (auto* existing = find_system<PhysicsSystem>(world)) return *existing;
     auto system = std::make_unique<PhysicsSystem>(world);
     PhysicsSystem& ref = *system;
     s.add_system(std::move(system));
@@ -185,6 +185,6 @@ PhysicsSystem& install_physics(World& world) {
     return ref;
 }
 
-PhysicsSystem* find_physics(World& world) { return internals(world).find_system<PhysicsSystem>(); }
+PhysicsSystem* find_physics(World& world) { return find_system<PhysicsSystem>(world); }
 
 }  // namespace cb::runtime

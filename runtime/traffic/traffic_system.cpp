@@ -289,7 +289,7 @@ void TrafficSystem::place(CarSlot& s, const Lanes& l) {
 
 void install_traffic(World& world) {
     auto& internals = runtime::internals(world);
-    if (internals.find_system<traffic::TrafficSystem>()) return;
+    if (runtime::find_system<traffic::TrafficSystem>(world)) return;
     internals.add_system(std::make_unique<traffic::TrafficSystem>(world));
 }
 

@@ -129,7 +129,7 @@ void TweenSystem::tween_phase(World& world) {
 
 TweenSystem& install_tweens(World& world) {
     detail::WorldState& s = internals(world);
-    if (auto* existing = s.find_system<TweenSystem>()) return *existing;
+    if (auto* existing = find_system<TweenSystem>(world)) return *existing;
     auto system = std::make_unique<TweenSystem>(world);
     TweenSystem& ref = *system;
     s.add_system(std::move(system));

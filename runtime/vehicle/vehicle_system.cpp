@@ -245,7 +245,7 @@ int VehicleSystem::wheels_on_ground(const VehicleController& vc) const {
 
 VehicleSystem& install_vehicle(World& world) {
     detail::WorldState& s = internals(world);
-    if (auto* existing = s.find_system<VehicleSystem>()) return *existing;
+    if (auto* existing = find_system<VehicleSystem>(world)) return *existing;
     PhysicsSystem& physics = install_physics(world);
     auto system = std::make_unique<VehicleSystem>(world, physics);
     VehicleSystem& ref = *system;
