@@ -23,6 +23,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "play/game_on_screen.h"
 #include "runtime/content/asset_dir.h"
 #include "runtime/content/model_file.h"
 #include "runtime/content/texture_file.h"
@@ -64,24 +65,7 @@ Pixels three_quarters(const Pixels& p) {
     return out;
 }
 
-struct MissionLook : ::testing::Test {
-    cb::test::Harness h{cb::test::HarnessOptions{.platform = cb::DevicePlatform::desktop}};
-    cb::World& w = h.world();
-    cb::render::Window* window = nullptr;
-    std::unique_ptr<cb::render::Screen> screen;
-    std::unique_ptr<cb::content::ModelLoader> models;
-    std::unique_ptr<cb::content::TextureLoader> textures;
-
-    void SetUp() override {
-        citybus::scenes::register_all(w);
-        window = cb::test::TestWindow::get();
-        ASSERT_NE(window, nullptr) << "no GL window can be opened here: " << cb::test::TestWindow::error();
-        screen = std::make_unique<cb::render::Screen>(*window, h.log());
-        const std::string assets = cb::content::find_assets_dir("");
-        models = std::make_unique<cb::content::ModelLoader>(assets + "/models", screen->meshes(), &h.log());
-        textures = std::make_unique<cb::content::TextureLoader>(assets + "/textures", screen->textures(), &h.log());
-    }
-
+struct MissionLook : cb::test::GameOnScreen {
     // The frame as the window draws it, with the interface (`bare`: without it).
     Pixels draw(bool bare = true) {
         std::vector<Object*> hidden;
@@ -91,9 +75,7 @@ struct MissionLook : ::testing::Test {
                     o->set_active(false);
                     hidden.push_back(o);
                 }
-        models->load_named(w);
-        textures->load_named(w);
-        (void)screen->draw(w);
+        (void)draw_frame();
         for (Object* o : hidden) o->set_active(true);
         return window->read_pixels();
     }

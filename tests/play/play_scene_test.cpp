@@ -18,6 +18,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "play/game_on_screen.h"
 #include "runtime/content/asset_dir.h"
 #include "runtime/content/model_file.h"
 #include "runtime/content/texture_file.h"
@@ -37,31 +38,11 @@ using cb::render::ScreenRect;
 using cb::test::colour_count;
 using cb::test::share;
 
-struct SceneOnScreen : ::testing::Test {
-    // A desktop: the ad layer shows nothing there, so the frames hold only the scenes.
-    cb::test::Harness h{cb::test::HarnessOptions{.platform = cb::DevicePlatform::desktop}};
-    cb::World& w = h.world();
-    cb::render::Window* window = nullptr;
-    std::unique_ptr<cb::render::Screen> screen;
-    std::unique_ptr<cb::content::ModelLoader> models;
-    std::unique_ptr<cb::content::TextureLoader> textures;
+struct SceneOnScreen : cb::test::GameOnScreen {
     cb::render::FrameReport report;
 
-    void SetUp() override {
-        citybus::scenes::register_all(w);
-        window = cb::test::TestWindow::get();
-        ASSERT_NE(window, nullptr) << "no GL window can be opened here: " << cb::test::TestWindow::error();
-        screen = std::make_unique<cb::render::Screen>(*window, h.log());
-        // The models and textures of assets/, as the window loads them.
-        const std::string assets = cb::content::find_assets_dir("");
-        models = std::make_unique<cb::content::ModelLoader>(assets + "/models", screen->meshes(), &h.log());
-        textures = std::make_unique<cb::content::TextureLoader>(assets + "/textures", screen->textures(), &h.log());
-    }
-
     Pixels draw() {
-        models->load_named(w);
-        textures->load_named(w);
-        report = screen->draw(w);
+        report = draw_frame();
         return window->read_pixels();
     }
     Object& active(std::string_view name) {
