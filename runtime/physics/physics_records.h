@@ -182,8 +182,18 @@ struct PhysicsSystem::Impl {
             if (b->in_world && !b->parked) dyn.removeRigidBody(b->body.get());
     }
 
+    // Pools for a few hundred contact manifolds and pair algorithms (Bullet takes more from the
+    // heap when they run out): the default of 4096 each costs a start-up 4 MB written before the
+    // first frame, for scenes that hold a few dozen.
+    static btDefaultCollisionConstructionInfo pool_sizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     World& world;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     physics_detail::PairCounter pair_counter;  // outlives the broadphase that calls it
     btDbvtBroadphase broadphase;
