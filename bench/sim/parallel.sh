@@ -20,7 +20,8 @@ import json, os, shutil, subprocess, sys, tempfile
 total = 0.0
 for _ in range({runs}):
     data = tempfile.mkdtemp()
-    shutil.copytree({cache!r}, os.path.join(data, "cache"))
+    if os.path.isdir({cache!r}):  # a build from before the mesh cache makes none
+        shutil.copytree({cache!r}, os.path.join(data, "cache"))
     out = subprocess.run([{exe!r}, "sim", "--data-dir", data, "--scene", "Scene_01", "--script",
                           {here + "/mission.script"!r}], capture_output=True, text=True, check=True)
     shutil.rmtree(data)
