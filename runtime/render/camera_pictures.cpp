@@ -16,14 +16,7 @@ CameraPictures::CameraPictures(ScenePass& scene, TextureCache& textures, int tar
     : scene_(scene), textures_(textures), target_pixels_(target_pixels), background_(background) {}
 
 CameraPictures::~CameraPictures() {
-    for (auto& [name, m] : maps_) release(m);
-}
-
-void CameraPictures::release(MapPicture& m) {
-    if (m.framebuffer) glDeleteFramebuffers(1, &m.framebuffer);
-    if (m.colour) glDeleteTextures(1, &m.colour);
-    if (m.depth) glDeleteRenderbuffers(1, &m.depth);
-    m = {};
+    for (auto& [name, m] : maps_) free_target(m.target);
 }
 
 void CameraPictures::begin(const World& world, std::vector<TextureView> views) {
@@ -44,33 +37,14 @@ CameraPictures::MapPicture* CameraPictures::map_picture(const std::string& textu
     }
     if (!first || width <= 0 || height <= 0) return nullptr;
     MapPicture& m = maps_[texture];
-    if (m.width != width || m.height != height || !m.framebuffer) {
-        release(m);
-        glGenTextures(1, &m.colour);
-        glBindTexture(GL_TEXTURE_2D, m.colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenRenderbuffers(1, &m.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glGenFramebuffers(1, &m.framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.colour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depth);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
-            release(m);
-            maps_.erase(texture);
-            return nullptr;
-        }
-        m.width = width;
-        m.height = height;
+    if (m.target.width != width || m.target.height != height) {
+        free_target(m.target);
+        m.target = make_target(width, height);
+    }
+    if (!m.target.complete) {
+        free_target(m.target);
+        maps_.erase(texture);
+        return nullptr;
     }
     // Drawn again when it was not shown the frame before, is kMapFrames old, or its camera has
     // moved or turned by a pixel of it since.
@@ -102,7 +76,7 @@ void CameraPictures::place(ImDrawList& list, std::string_view texture, const Scr
     if (MapPicture* m = map_picture(std::string(texture), width, height)) {
         // The picture's bottom row comes first.
         const auto id = reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own
-            static_cast<std::uintptr_t>(m->colour));
+            static_cast<std::uintptr_t>(m->target.color));
         list.AddImage(id, {rect.x, rect.y}, {rect.right(), rect.bottom()}, {0, 1}, {1, 0});
         for (const TextureView& tv : views_)
             if (tv.texture == texture) {
@@ -131,10 +105,10 @@ const RenderTarget* CameraPictures::target(std::string_view texture) {
 void CameraPictures::draw_targets() {
     for (auto& [name, m] : maps_) {
         if (m.shown_in != frame_ || !m.due) continue;
-        glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.target.framebuffer);
         for (const TextureView& tv : views_)
             if (tv.texture == name)
-                scene_.draw(*world_, tv.view, DrawArea{0, 0, m.width, m.height, 1.0f}, background_,
+                scene_.draw(*world_, tv.view, DrawArea{0, 0, m.target.width, m.target.height, 1.0f}, background_,
                             ScenePass::Lamps::off);
     }
     for (const TextureView& tv : views_) {

@@ -24,14 +24,13 @@
 #include "platform/core.h"
 #include "runtime/interface/layout.h"
 #include "runtime/interface/view.h"
+#include "runtime/render/textures.h"
 
 struct ImDrawList;
 
 namespace cb::render {
 
 class ScenePass;
-class TextureCache;
-struct RenderTarget;
 
 class CameraPictures {
 public:
@@ -70,8 +69,7 @@ private:
     void draw_in_place(const Placed& placed);
     // A map's picture, kept from frame to frame.
     struct MapPicture {
-        unsigned framebuffer = 0, colour = 0, depth = 0;
-        int width = 0, height = 0;
+        RenderTarget target;
         long drawn_in = -1, shown_in = -1;  // frames
         View view;                          // of its first camera, when drawn
         bool due = false;                   // to be drawn this frame
@@ -79,7 +77,6 @@ private:
     // The kept picture of map `texture` at `width` x `height` pixels, made or remade as needed;
     // null when `texture` is no map or the GL cannot make the picture.
     MapPicture* map_picture(const std::string& texture, int width, int height);
-    static void release(MapPicture& m);
 
     ScenePass& scene_;
     TextureCache& textures_;

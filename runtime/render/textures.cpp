@@ -104,12 +104,6 @@ unsigned upload(int width, int height, const std::uint8_t* rgba) {
     return id;
 }
 
-void free_target(RenderTarget& t) {
-    glDeleteFramebuffers(1, &t.framebuffer);
-    glDeleteTextures(1, &t.color);
-    glDeleteRenderbuffers(1, &t.depth);
-}
-
 }  // namespace
 
 Texture make_pattern(std::string_view name) {
@@ -181,27 +175,39 @@ unsigned TextureCache::image(const TexturePtr& picture) {
     return id;
 }
 
-RenderTarget& TextureCache::target(const std::string& name, int size) {
-    if (auto it = targets_.find(name); it != targets_.end()) return it->second;
+RenderTarget make_target(int width, int height) {
     RenderTarget t;
-    t.width = t.height = size;
+    t.width = width;
+    t.height = height;
     glGenTextures(1, &t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glGenFramebuffers(1, &t.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     t.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return targets_.emplace(name, t).first->second;
+    return t;
+}
+
+void free_target(RenderTarget& t) {
+    glDeleteFramebuffers(1, &t.framebuffer);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+RenderTarget& TextureCache::target(const std::string& name, int size) {
+    if (auto it = targets_.find(name); it != targets_.end()) return it->second;
+    return targets_.emplace(name, make_target(size, size)).first->second;
 }
 
 const RenderTarget* TextureCache::find_target(std::string_view name) const {

@@ -31,6 +31,11 @@ struct RenderTarget {
     bool complete = false;  // the driver accepted it; an incomplete one is never drawn into
 };
 
+// A target of `width` x `height` pixels (its colour filtered linearly and clamped at the edges),
+// to be freed by free_target.
+[[nodiscard]] RenderTarget make_target(int width, int height);
+void free_target(RenderTarget& t);
+
 class TextureCache {
 public:
     TextureCache() = default;
