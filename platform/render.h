@@ -45,6 +45,9 @@ public:
     int layer = 0;
     // The model's lamps that shine (bits of lamp_bit), set by what drives the vehicle.
     std::uint32_t lit_lamps = 0;
+    // Set by a scene's builder on what never moves once made (the city's buildings, roads and
+    // kerbs): the renderer draws it merged with its like, and one that moves after all alone.
+    bool stays_put = false;
 };
 
 // Whether a camera with `mask` draws what lies on `layer` (a layer outside 0..31 is drawn by none).

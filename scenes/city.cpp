@@ -34,6 +34,7 @@ cb::Object& box(cb::World& w, cb::Object* parent, const char* name, Vec3 centre,
     mesh.material.color = colour;
     // What lies flat on the ground shades nothing but itself.
     mesh.cast_shadows = size.y > 0.5f;
+    mesh.stays_put = true;  // the city is built once and never moves
     return o;
 }
 

@@ -29,6 +29,7 @@ PickedLights LightPicker::pick(glm::vec3 center, float radius) {
         const float d = glm::length(l.position - center) - radius;
         if (d < l.range) near_.emplace_back(d, &l);
     }
+    out.reaching = static_cast<int>(near_.size());
     if (near_.size() > kMaxLamps) {
         std::nth_element(near_.begin(), near_.begin() + kMaxLamps, near_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });

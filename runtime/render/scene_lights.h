@@ -27,6 +27,7 @@ struct PickedLights {
     int sun_count = 0;
     int lamp_count = 0;
     bool spot = false;  // one of the lamps is a spot light
+    int reaching = 0;   // lamps whose range reaches the part, the nearest kMaxLamps of them picked
 
     bool operator==(const PickedLights&) const = default;
 };

@@ -15,6 +15,8 @@
 
 namespace cb::render::scene {
 
+struct StaticBatch;
+
 inline glm::quat to_glm(Quat q) { return {q.w, q.x, q.y, q.z}; }
 inline glm::vec3 to_glm(Vec3 v) { return {v.x, v.y, v.z}; }
 
@@ -32,7 +34,8 @@ struct Part {
     float distance = 0;                             // from the eye, for the drawing order
     const std::vector<LampFaces>* lamps = nullptr;  // the named mesh's lamps, when one of them shines
     std::uint32_t lit_lamps = 0;
-    bool sun_shadowed = false;  // within the sun's shadow map, so it takes the shadows
+    bool sun_shadowed = false;           // within the sun's shadow map, so it takes the shadows
+    const StaticBatch* batch = nullptr;  // a batch of what stays put, drawn whole (`named` its buffers)
 };
 
 [[nodiscard]] Part make_part(BasicShape shape, const glm::mat4& model, const Material* material);

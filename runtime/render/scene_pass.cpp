@@ -28,6 +28,7 @@
 #include "runtime/render/scene_shaders.h"
 #include "runtime/render/shader_program.h"
 #include "runtime/render/shadow_map.h"
+#include "runtime/render/static_batches.h"
 #include "runtime/render/textures.h"
 
 namespace cb::render {
@@ -88,6 +89,7 @@ struct ScenePass::Gpu {
     ParticleSystem particles;
     ParticlePass particle_pass;
     GLint sky_inverse = -1, sky_horizon = -1, sky_zenith = -1, sky_sun = -1, sky_glow = -1;
+    StaticBatches batches;
     long draws = 0;
 
     Gpu() {
@@ -202,12 +204,14 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         g.shadow_map->aim(focus, sun->direction, kShadowHalfExtent, kShadowDepth);
         sun_view.emplace(g.shadow_map->view_proj());
     }
+    g.batches.begin();
     for (const MeshRenderer* r : world.find_components<MeshRenderer>()) {
         if (!r->enabled() || !draws_layer(view.layers, r->layer)) continue;
         parts.clear();
         const MeshLibrary::Entry* named = r->mesh.empty() ? nullptr : meshes_.find(r->mesh);
+        const glm::mat4 object_matrix = world_matrix(r->object());
         if (named) {
-            const glm::mat4 model = glm::scale(world_matrix(r->object()), to_glm(r->size));
+            const glm::mat4 model = glm::scale(object_matrix, to_glm(r->size));
             const float scale = std::max(
                 {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
             Part p{BasicShape::count_, model, &r->material};
@@ -220,18 +224,78 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             }
             parts.push_back(p);
         } else {
-            add_parts(*r, world_matrix(r->object()), parts);
+            add_parts(*r, object_matrix, parts);
         }
         const bool see_through = r->material.color.a < 0.999f;
-        std::vector<Part>& list = see_through ? blended : opaque;
+        // What stays put is drawn with its batch (its own lamps shine apart, and a picture made at
+        // run time is no texture of the library's).
+        StaticBatch* batch =
+            r->stays_put && !see_through && !parts.front().lamps && !r->material.main_texture_image
+                ? g.batches.offer(*r, object_matrix, named ? &named->data : nullptr, named ? named->version : 0, parts)
+                : nullptr;
+        std::vector<Part>& list = batch ? batch->parts : see_through ? blended : opaque;
         for (Part& p : parts) {
             p.sun_shadowed = sun_view && sun_view->may_see(p.center, p.radius);
-            if (p.radius < kHiddenWhenNear && glm::length(p.center - eye_position) < p.radius + near_plane) continue;
+            if (p.radius < kHiddenWhenNear && glm::length(p.center - eye_position) < p.radius + near_plane) {
+                if (batch) batch->hidden_part = true;
+                continue;
+            }
             if (frustum.may_see(p.center, p.radius)) list.push_back(p);
             if (sun_view && !see_through && r->cast_shadows && p.radius < kLargestCaster &&
                 sun_view->may_see(p.center, p.radius))
                 casters.push_back(p);
         }
+    }
+
+    // A batch is drawn whole when all its renderers were seen as they were, none of its parts is
+    // too near the eye, and its parts' lamps can be one set: at most kMaxLamps of one kind (the
+    // kinds differ in the shader), with every lamp that reaches a part among them. A lamp that
+    // does not reach a part adds nothing to it, so the picture is the one its parts draw alone.
+    for (auto& owned : g.batches.batches()) {
+        StaticBatch& b = *owned;
+        if (b.claimed == 0) continue;
+        bool whole = b.claimed == b.members && !b.hidden_part;
+        PickedLights& all = b.lights;
+        all = {};
+        bool shadowed_part = false;
+        for (std::size_t i = 0; whole && i < b.spheres.size(); ++i) {
+            const glm::vec3 centre(b.spheres[i]);
+            const float radius = b.spheres[i].w;
+            shadowed_part = shadowed_part || (sun_view && sun_view->may_see(centre, radius));
+            if (lamps == Lamps::off) continue;
+            const PickedLights picked = lights.pick(centre, radius);
+            if (i == 0) {
+                all.suns = picked.suns;
+                all.sun_count = picked.sun_count;
+            }
+            whole = picked.reaching <= kMaxLamps;
+            for (int k = 0; whole && k < picked.lamp_count; ++k) {
+                const SceneLight* l = picked.lamps[static_cast<std::size_t>(k)];
+                const auto end = all.lamps.begin() + all.lamp_count;
+                if (std::find(all.lamps.begin(), end, l) != end) continue;
+                if (all.lamp_count == kMaxLamps || (all.lamp_count > 0 && l->spot != all.spot)) {
+                    whole = false;
+                    break;
+                }
+                all.lamps[static_cast<std::size_t>(all.lamp_count++)] = l;
+                all.spot = l->spot;
+            }
+        }
+        if (lamps == Lamps::off) {
+            const PickedLights picked = lights.pick(b.center, 0);
+            all.suns = picked.suns;
+            all.sun_count = picked.sun_count;
+        }
+        if (!whole) {
+            opaque.insert(opaque.end(), b.parts.begin(), b.parts.end());
+            continue;
+        }
+        if (!frustum.may_see(b.center, b.radius)) continue;
+        Part p{BasicShape::count_, glm::mat4(1), &b.material, b.center, b.radius, &b.buffers};
+        p.batch = &b;
+        p.sun_shadowed = shadowed_part;
+        opaque.push_back(p);
+        ++stats.batches;
     }
 
     // The sun's view first: the depth of every caster, into the shadow map.
@@ -341,7 +405,8 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         unsigned texture = 0;
         if (mat.main_texture_image) texture = textures_.image(mat.main_texture_image);
         if (!texture && !mat.main_texture.empty()) texture = textures_.named(mat.main_texture);
-        PickedLights picked = lights.pick(part.center, part.radius);
+        if (part.batch) texture = part.batch->texture;
+        PickedLights picked = part.batch ? part.batch->lights : lights.pick(part.center, part.radius);
         if (lamps == Lamps::off) {
             picked.lamp_count = 0;
             picked.spot = false;
@@ -350,15 +415,17 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         // A box is closed, so the faces turned away are never seen: not drawing them halves its
         // pixels. The world is left-handed, so a face seen from outside winds clockwise on the
         // screen, and a mirroring scale turns that round.
-        const bool closed = part.shape == BasicShape::box;
+        const bool closed = part.batch ? part.batch->closed : part.shape == BasicShape::box;
         if (closed != culling) {
             closed ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
             culling = closed;
         }
-        if (closed) glFrontFace(glm::determinant(glm::mat3(part.model)) < 0 ? GL_CCW : GL_CW);
+        const bool mirrored = part.batch ? part.batch->mirrored : closed && glm::determinant(glm::mat3(part.model)) < 0;
+        if (closed) glFrontFace(mirrored ? GL_CCW : GL_CW);
         const MeshBuffers& mesh = part.named ? *part.named : g.meshes[static_cast<std::size_t>(part.shape)];
         glBindVertexArray(mesh.vao);
-        const int fog = !full_look ? 0 : part.radius < kFogAtCorners ? 2 : 1;
+        const bool small = part.batch ? part.batch->small : part.radius < kFogAtCorners;
+        const int fog = !full_look ? 0 : small ? 2 : 1;
         auto draw_with = [&](const PickedLights& lit, GLsizei count, std::size_t first) {
             Program& p = g.program({true, texture != 0, lit.sun_count, lit.lamp_count, lit.spot, fog,
                                     lit.sun_count > 0 && part.sun_shadowed ? shadow_kind : 0});
@@ -373,9 +440,10 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
                             mat.texture_offset.y);
             }
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, buffer_offset(first * sizeof(std::uint32_t)));
+            ++stats.draw_calls;
         };
         ++stats.meshes;
-        if (!closed || picked.lamp_count == 0 || view.orthographic) {
+        if (!closed || picked.lamp_count == 0 || view.orthographic || part.batch) {
             draw_with(picked, mesh.count, 0);
             return;
         }
@@ -425,9 +493,11 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         glUniform4f(glow.color, 1, 1, 1, 1);
         glBindVertexArray(part.named->vao);
         for (const LampFaces& lamp : *part.lamps)
-            if ((part.lit_lamps & lamp_bit(lamp.role)) != 0)
+            if ((part.lit_lamps & lamp_bit(lamp.role)) != 0) {
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lamp.count), GL_UNSIGNED_INT,
                                buffer_offset(lamp.first * sizeof(std::uint32_t)));
+                ++stats.draw_calls;
+            }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     // The sky, where nothing opaque stands (at the far plane, behind everything).
@@ -482,6 +552,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         }
         glUniform4f(flat.color, line->color.r, line->color.g, line->color.b, line->color.a);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbon.size()));
+        ++stats.draw_calls;
         if (see_through) glDisable(GL_BLEND);
         ++stats.lines;
     }
@@ -513,6 +584,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
+    g.batches.end(textures_, lights, kFogAtCorners);
     return stats;
 }
 

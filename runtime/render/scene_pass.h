@@ -43,7 +43,9 @@ struct DrawArea {
 };
 
 struct SceneStats {
-    int meshes = 0;  // mesh parts drawn
+    int meshes = 0;      // mesh parts drawn, each batch of what stays put as one
+    int batches = 0;     // of those, batches
+    int draw_calls = 0;  // the GL draws of meshes and lines (the shadow map's not counted)
     int lines = 0;
     int lights = 0;
     int shadow_casters = 0;  // parts drawn into the sun's shadow map

@@ -328,6 +328,30 @@ TEST_F(SceneOnScreen, TiltModeSteersByTheRightMouseButtonOrTheArrowKeys) {
     ASSERT_TRUE(screen->handle(w, key));
 }
 
+// The city never moves, so from its second frame it is drawn in merged meshes: far fewer draws
+// than it has parts, and the picture it draws with each part alone.
+TEST_F(SceneOnScreen, TheCityIsDrawnInFarFewerDrawsThanItHasParts) {
+    h.load("Scene_01");
+    std::vector<cb::MeshRenderer*> city;
+    for (cb::MeshRenderer* r : w.find_components<cb::MeshRenderer>())
+        if (r->stays_put) city.push_back(r);
+    ASSERT_GT(city.size(), 100u) << "the city's buildings, roads and kerbs stay put";
+    for (cb::MeshRenderer* r : city) r->stays_put = false;
+    const Pixels alone = draw();
+    const int calls_alone = report.scene.draw_calls;
+    for (cb::MeshRenderer* r : city) r->stays_put = true;
+    draw();
+    const Pixels merged = draw();
+    EXPECT_GT(report.scene.batches, 0);
+    // The street lamps cut the city into batches of the lamps that reach them.
+    EXPECT_LT(report.scene.draw_calls * 5, calls_alone * 3);
+    EXPECT_LT(report.scene.batches * 2, static_cast<int>(city.size()));
+    int differing = 0;
+    for (std::size_t i = 0; i < alone.rgba.size(); ++i)
+        if (std::abs(int(alone.rgba[i]) - int(merged.rgba[i])) > 2) ++differing;
+    EXPECT_LT(differing, static_cast<int>(alone.rgba.size() / 500)) << "the same picture";
+}
+
 TEST_F(SceneOnScreen, TheNitroButtonSoundsWhilePressedAndStopsOnRelease) {
     h.load("Scene_01");
     h.seconds(1);

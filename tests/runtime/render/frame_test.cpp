@@ -505,5 +505,76 @@ INSTANTIATE_TEST_SUITE_P(Names, NamedMeshTest,
                                            NamedCase{"refused", "broken", false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+namespace batches {
+
+// How many pixels of `a` and `b` differ by more than a step or two of 255 in any channel.
+int differing(const render::Pixels& a, const render::Pixels& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        if (std::abs(int(a.rgba[i]) - int(b.rgba[i])) > 2) ++n;
+    return n;
+}
+
+// A street of what stays put: boxes, cylinders and textured slabs, under the sun and a lamp.
+std::vector<MeshRenderer*> street(World& w) {
+    std::vector<MeshRenderer*> out;
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float x = -14.0f + 4.0f * static_cast<float>(i), z = 6.0f * static_cast<float>(k);
+            const Color c{0.2f + 0.1f * static_cast<float>(i % 5), 0.3f + 0.2f * static_cast<float>(k), 0.5f, 1};
+            out.push_back(&add_mesh(w, "House", (i + k) % 3 == 0 ? MeshShape::cylinder : MeshShape::box, {x, 1.5f, z},
+                                    {2.5f, 3, 2.5f}, c));
+        }
+    MeshRenderer& road = add_mesh(w, "Road", MeshShape::box, {0, 0, -3}, {40, 0.1f, 4}, Color::white());
+    road.material.main_texture = "checker";
+    road.material.texture_scale = {6, 1};
+    out.push_back(&road);
+    for (MeshRenderer* r : out) r->stays_put = true;
+    Object& lamp = w.create("Lamp");
+    lamp.set_position({-10, 3, -2});
+    Light& light = lamp.add<Light>();
+    light.kind = Light::Kind::point;
+    light.range = 6;
+    return out;
+}
+
+}  // namespace batches
+
+// What stays put is drawn merged from its second frame on: the same picture in a handful of
+// draws, where the first frame takes one a part.
+TEST_F(RenderFixture, WhatStaysPutIsDrawnInBatchesAsItWouldBeAlone) {
+    add_camera(world, "Main", {0, 8, -16}, {0, 0, 4});
+    const std::vector<MeshRenderer*> parts = batches::street(world);
+    const render::Pixels alone = frame();
+    const int calls_alone = last_report.scene.draw_calls;
+    EXPECT_EQ(last_report.scene.batches, 0);
+    const render::Pixels merged = frame();
+    EXPECT_GT(last_report.scene.batches, 0);
+    EXPECT_LT(last_report.scene.draw_calls * 4, calls_alone) << "one draw a batch, not one a part";
+    EXPECT_LT(last_report.scene.draw_calls * 4, static_cast<int>(parts.size()));
+    EXPECT_LT(batches::differing(alone, merged), 200) << "the same picture";
+}
+
+// One that moves after all is drawn where it now is, and only there; the others stay merged.
+TEST_F(RenderFixture, WhatStaysPutButMovesIsDrawnWhereItNowIs) {
+    add_camera(world, "Main", {0, 8, -16}, {0, 0, 4});
+    batches::street(world);
+    MeshRenderer& red = add_mesh(world, "Red", MeshShape::box, {-6, 1, -8}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
+    red.stays_put = true;
+    frame();
+    frame();
+    const int merged = last_report.scene.draw_calls;
+    auto red_at = [](const render::Pixels& p, const render::ScreenRect& r) { return share(p, r, reddish); };
+    const render::ScreenRect left{0, 0, 640, 720}, right{640, 0, 640, 720};
+    red.object().set_position({6, 1, -8});
+    for (int i = 0; i < 2; ++i) {  // as it moves, and once the batches are made again without it
+        const render::Pixels p = frame();
+        EXPECT_GT(red_at(p, right), 0.005f);
+        EXPECT_EQ(red_at(p, left), 0.0f);
+    }
+    EXPECT_LE(last_report.scene.draw_calls, merged + 2) << "the rest still drawn merged";
+    EXPECT_GT(last_report.scene.batches, 0);
+}
+
 }  // namespace
 }  // namespace cb::test
