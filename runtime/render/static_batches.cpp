@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <span>
 #include <tuple>
 
 #include "runtime/render/textures.h"
@@ -53,7 +54,7 @@ StaticBatches::~StaticBatches() {
 }
 
 void StaticBatches::begin() {
-    offered_.clear();
+    offered_count_ = 0;
     for (auto& b : batches_) {
         b->claimed = 0;
         b->hidden_part = false;
@@ -72,13 +73,24 @@ StaticBatch* StaticBatches::offer(const MeshRenderer& r, const glm::mat4& matrix
             changed_ = true;
             return nullptr;
         }
-        offered_.push_back({&r, matrix, named, version, parts});
+        record(r, matrix, named, version, parts);
         ++m.batch->claimed;
         return m.batch;
     }
     changed_ = true;
-    offered_.push_back({&r, matrix, named, version, parts});
+    record(r, matrix, named, version, parts);
     return nullptr;
+}
+
+void StaticBatches::record(const MeshRenderer& r, const glm::mat4& matrix, const MeshData* named, std::uint64_t version,
+                           const std::vector<Part>& parts) {
+    if (offered_count_ == offered_.size()) offered_.emplace_back();
+    Offered& o = offered_[offered_count_++];
+    o.renderer = &r;
+    o.matrix = matrix;
+    o.named = named;
+    o.version = version;
+    o.parts.assign(parts.begin(), parts.end());
 }
 
 void StaticBatches::end(TextureCache& textures, LightPicker& lights, float corners) {
@@ -99,7 +111,7 @@ void StaticBatches::rebuild(TextureCache& textures, LightPicker& lights, float c
     };
     std::map<Key, Group> groups;
     std::array<MeshData, static_cast<std::size_t>(BasicShape::count_)> shapes{};
-    for (const Offered& o : offered_) {
+    for (const Offered& o : std::span(offered_).first(offered_count_)) {
         const Material& mat = o.renderer->material;
         if (members_.contains(o.renderer)) continue;  // moved in this draw
         const unsigned texture = mat.main_texture.empty() ? 0 : textures.named(mat.main_texture);

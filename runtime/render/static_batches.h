@@ -79,11 +79,16 @@ private:
         std::uint64_t version;
         std::vector<Part> parts;
     };
+    void record(const MeshRenderer& r, const glm::mat4& matrix, const MeshData* named, std::uint64_t version,
+                const std::vector<Part>& parts);
     void rebuild(TextureCache& textures, LightPicker& lights, float corners);
 
     std::unordered_map<const MeshRenderer*, Member> members_;
     std::vector<std::unique_ptr<StaticBatch>> batches_;
+    // Kept from draw to draw (only the first offered_count_ are this draw's), so that their part
+    // lists keep their memory instead of being allocated again for every renderer every frame.
     std::vector<Offered> offered_;
+    std::size_t offered_count_ = 0;
     bool changed_ = false;
 };
 
