@@ -2,6 +2,7 @@
 // every velocity come back after a step.
 #include "runtime/physics/physics_records.h"
 
+#include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -284,15 +285,6 @@ void PhysicsSystem::Impl::park_bounds(BodyRec& b) {
     b.shape->getAabb(b.body->getWorldTransform(), b.bounds_min, b.bounds_max);
 }
 
-namespace {
-
-bool near(const btVector3& lo, const btVector3& hi, const btVector3& other_lo, const btVector3& other_hi, float d) {
-    return lo.x() - d <= other_hi.x() && hi.x() + d >= other_lo.x() && lo.y() - d <= other_hi.y() &&
-           hi.y() + d >= other_lo.y() && lo.z() - d <= other_hi.z() && hi.z() + d >= other_lo.z();
-}
-
-}  // namespace
-
 void PhysicsSystem::Impl::park_far_bodies() {
     // What a kinematic body can meet: dynamic bodies and triggers (platform/physics.h's pair rules).
     reach.clear();
@@ -317,8 +309,12 @@ void PhysicsSystem::Impl::park_far_bodies() {
         const btVector3& lo = parked ? b.bounds_min : p->m_aabbMin;
         const btVector3& hi = parked ? b.bounds_max : p->m_aabbMax;
         const float d = parked ? kWakeDistance : kParkDistance;
+        const btVector3 margin(d, d, d);
+        const btVector3 reach_lo = lo - margin;
+        const btVector3 reach_hi = hi + margin;
         bool close = !parking;
-        for (std::size_t i = 0; i < reach.size() && !close; i += 2) close = near(lo, hi, reach[i], reach[i + 1], d);
+        for (std::size_t i = 0; i < reach.size() && !close; i += 2)
+            close = TestAabbAgainstAabb2(reach_lo, reach_hi, reach[i], reach[i + 1]);
         if (parked && close) {
             // Back with its old proxy id (a pair's two sides are ordered by their ids), which must
             // be in place before the proxy meets anything: it joins out of everyone's reach and

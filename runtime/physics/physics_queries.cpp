@@ -1,6 +1,7 @@
 // Queries: ray casts for the game and solid segment casts for the wheel rays.
 #include "runtime/physics/physics_records.h"
 
+#include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -45,8 +46,7 @@ void PhysicsSystem::Impl::test_parked(const btVector3& origin, const btVector3& 
     lo.setMin(end);
     hi.setMax(end);
     for (const auto& b : bodies)
-        if (b->parked && b->bounds_min.x() <= hi.x() && b->bounds_max.x() >= lo.x() && b->bounds_min.y() <= hi.y() &&
-            b->bounds_max.y() >= lo.y() && b->bounds_min.z() <= hi.z() && b->bounds_max.z() >= lo.z())
+        if (b->parked && TestAabbAgainstAabb2(b->bounds_min, b->bounds_max, lo, hi))
             test_object(b->body.get(), origin, dir, length, solid_only, ignore, best);
 }
 
