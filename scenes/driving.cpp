@@ -304,7 +304,7 @@ cb::Object& build_traffic(cb::World& w, const City& city, int max_cars, Vec3 at)
     return spawner_object;
 }
 
-void build_scenery(cb::World& w, const City& city) {
+void build_scenery(cb::World& w, const City& city, float street_lamps) {
     // The street's hum under everything, quietly.
     auto& hum = w.create("CityAmbience", city.root).add<cb::AudioSource>();
     hum.clip = "city_ambience";
@@ -312,7 +312,8 @@ void build_scenery(cb::World& w, const City& city) {
     hum.play_on_wake = true;
     hum.volume = 0.3f;
     const float kerb = city.plan.road_width * 0.5f + 1.0f;
-    const cb::Curve breath({{0, 0.6f, 0, 0}, {0.5f, 1.0f, 0, 0}, {1, 0.6f, 0, 0}});
+    const float dim = 0.6f * street_lamps;
+    const cb::Curve breath({{0, dim, 0, 0}, {0.5f, street_lamps, 0, 0}, {1, dim, 0, 0}});
     for (int c = 1; c < city.plan.columns; ++c)
         for (int r = 1; r < city.plan.rows; ++r) {
             cb::Object& lamp = w.create("StreetLamp", city.root);
@@ -327,6 +328,7 @@ void build_scenery(cb::World& w, const City& city) {
             auto& light = bulb.add<cb::Light>();
             light.color = {1, 0.9f, 0.7f, 1};
             light.range = 14;
+            light.intensity = dim;
             auto& breathe = bulb.add<LightBehaviorAuto>();
             breathe.LightCurve = breath;
             breathe.GraphScaleX = 4.0f + static_cast<float>((c + r) % 3);

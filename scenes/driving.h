@@ -94,7 +94,9 @@ void build_rescue(cb::World& world, const City& city, cb::Object* hud);
 // kinematic bodies with a box). Returns the spawner's object.
 cb::Object& build_traffic(cb::World& world, const City& city, int max_cars, cb::Vec3 at);
 
-// Street lamps that breathe, a scrolling advertisement board and a spinning sign.
-void build_scenery(cb::World& world, const City& city);
+// Street lamps that breathe, a scrolling advertisement board and a spinning sign. The lamps
+// breathe between 60% and 100% of `street_lamps`: 0 in daylight, where they stand dark, up to 1
+// at dusk and night.
+void build_scenery(cb::World& world, const City& city, float street_lamps = 0);
 
 }  // namespace citybus::scenes

@@ -14,9 +14,12 @@ LightPicker::LightPicker(const World& world) {
         const SceneLight light{to_glm(o.position()), to_glm(o.forward().normalized()),
                                glm::vec3(l->color.r, l->color.g, l->color.b) * std::max(l->intensity, 0.0f),
                                std::max(l->range, 1e-4f), l->kind == Light::Kind::spot};
-        (l->kind == Light::Kind::directional ? suns_ : lamps_).push_back(light);
+        if (l->kind == Light::Kind::directional)
+            suns_.push_back(light);
+        else if (light.color != glm::vec3(0))  // a dark lamp lights nothing: no part pays for it
+            lamps_.push_back(light);
+        ++total_;
     }
-    total_ = static_cast<int>(suns_.size() + lamps_.size());
     if (suns_.size() > kMaxSuns) suns_.resize(kMaxSuns);
     if (total_ == 0) suns_.push_back({{}, glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f)), glm::vec3(0.75f), 0, false});
 }

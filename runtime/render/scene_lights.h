@@ -34,7 +34,8 @@ struct PickedLights {
 
 // The lights that reach one part: the directional ones, and the point and spot lights whose
 // range touches the part's sphere, nearest first. Lights that cannot reach a part cost it
-// nothing, so a street of lamps lights each building only by its own.
+// nothing, so a street of lamps lights each building only by its own; a lamp turned down to
+// nothing reaches no part at all.
 class LightPicker {
 public:
     explicit LightPicker(const World& world);

@@ -281,6 +281,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FaceLampCase{"out_of_reach", {0, 0, 0}, {1, 1, 1}, {0, 1, -5}, false}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// A lamp turned down to nothing (the street lamps by day) draws the picture of no lamp at all, in
+// as many draws: it is not run face by face over the box it stands before.
+TEST_F(RenderFixture, ADarkLampCostsNothing) {
+    add_camera(world, "Main", {5, 6, -10}, {0, 1, 0});  // three faces of the box in sight
+    add_mesh(world, "Grey", MeshShape::box, {0, 1, 0}, {3, 3, 3}, {0.8f, 0.8f, 0.8f, 1});
+    Object& sun = world.create("Sun");
+    sun.set_rotation(Quat::look_rotation({0, 0, -1}));
+    sun.add<Light>().kind = Light::Kind::directional;
+    Object& lamp = world.create("Lamp");
+    lamp.set_position({0, 1, -2.5f});
+    Light& light = lamp.add<Light>();
+    light.kind = Light::Kind::point;
+    light.range = 3;
+    light.intensity = 0;
+    const render::Pixels dark = frame();
+    const int dark_draws = last_report.scene.draw_calls;
+    light.set_enabled(false);
+    const render::Pixels none = frame();
+    EXPECT_EQ(dark_draws, last_report.scene.draw_calls);
+    EXPECT_EQ(dark.rgba, none.rgba);
+    light.set_enabled(true);
+    light.intensity = 1.5f;
+    const render::Pixels lit = frame();
+    EXPECT_GT(last_report.scene.draw_calls, dark_draws) << "a lit box is drawn face by face";
+    EXPECT_NE(lit.rgba, none.rgba) << "the same lamp turned up";
+}
+
 // Looking straight down at a road: its dashed centre line moves with the texture offset, and an
 // offset of a whole texture is no move at all.
 TEST_F(RenderFixture, TextureOffsetScrollsTheMaterial) {
