@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "runtime/render/gl.h"
 
 namespace cb::render {
@@ -19,6 +23,12 @@ bool core_entry_points_loaded() {
 }  // namespace
 
 Window::Window(const WindowOptions& options) {
+#if defined(__GLIBC__)
+    // A software GL allocates its binning memory for every frame and frees it when the frame is
+    // drawn; with the default trim threshold the heap hands those pages back each time and faults
+    // them in again the next frame. Keeping up to 64 MiB of freed memory spares that.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("cannot start SDL's video");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
