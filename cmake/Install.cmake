@@ -2,6 +2,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS citybus citybus-window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The HTTP client, loaded by both programs at their first request (runtime/net/http_client.h).
+install(TARGETS citybus_http LIBRARY DESTINATION ${CITYBUS_HTTP_LIBRARY_DESTINATION})
 # The game's own files: the autopilot's demo mission, for `citybus sim --script`.
 install(FILES app/demo.script DESTINATION ${CMAKE_INSTALL_DATADIR}/citybus)
 # The content files the window build loads: models, sounds, textures (not their generators).

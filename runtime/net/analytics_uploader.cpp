@@ -150,33 +150,32 @@ bool AnalyticsUploader::send_one(Outbox& outbox, bool& had_events) {
         body += '\n';
     }
 
-    httplib::Client client(endpoint_.origin());
-    const auto timeout = static_cast<time_t>(options_.timeout.count());
-    client.set_connection_timeout(timeout, 0);
-    client.set_read_timeout(timeout, 0);
-    client.set_write_timeout(timeout, 0);
-    client.enable_server_certificate_verification(true);
-    if (!options_.ca_cert_file.empty()) client.set_ca_cert_path(options_.ca_cert_file);
+    HttpClientSettings settings;
+    settings.origin = endpoint_.origin();
+    settings.timeout = options_.timeout;
+    settings.ca_cert_file = options_.ca_cert_file;
+    std::string why;
+    std::unique_ptr<HttpClient> client = open_http_client(settings, why);
     {
         std::lock_guard lock(mutex_);
         if (cut_off_) return false;
-        in_flight_ = &client;
+        in_flight_ = client.get();
     }
-    httplib::Result result = client.Post(endpoint_.target, body, "application/jsonl");
+    HttpResult result;
+    if (client) result = client->post(endpoint_.target, body, "application/jsonl");
     {
         std::lock_guard lock(mutex_);
         in_flight_ = nullptr;
     }
 
-    std::string why;
     std::int64_t first = 0, last = -1;
-    if (!result) {
-        why = httplib::to_string(result.error());
-    } else if (result->status < 200 || result->status > 299) {
-        why = "answered " + std::to_string(result->status);
+    if (!client || !result.answered) {
+        if (client) why = result.error;  // else open_http_client said why
+    } else if (result.status < 200 || result.status > 299) {
+        why = "answered " + std::to_string(result.status);
     } else {
         // Only what the answer acknowledges for this install goes.
-        const json ack = json::parse(result->body, nullptr, false);
+        const json ack = json::parse(result.body, nullptr, false);
         const bool ok = ack.is_object() && ack.value("install", "") == outbox.install_id &&
                         ack.contains("acknowledged") && ack["acknowledged"].is_array() &&
                         ack["acknowledged"].size() == 2 && ack["acknowledged"][0].is_number_integer() &&
@@ -185,7 +184,7 @@ bool AnalyticsUploader::send_one(Outbox& outbox, bool& had_events) {
             first = std::max(ack["acknowledged"][0].get<std::int64_t>(), events.front().id);
             last = std::min(ack["acknowledged"][1].get<std::int64_t>(), events.back().id);
         } else {
-            why = "answered " + std::to_string(result->status) + " without acknowledging the batch";
+            why = "answered " + std::to_string(result.status) + " without acknowledging the batch";
         }
     }
     if (why.empty() && first <= last && !outbox.remove(first, last, failure))

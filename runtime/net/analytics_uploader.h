@@ -28,11 +28,8 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
+#include "runtime/net/http_client.h"
 #include "runtime/net/url.h"
-
-namespace httplib {
-class Client;
-}
 
 namespace cb::runtime {
 
@@ -95,7 +92,7 @@ private:
     Reachability reachability_ = Reachability::local_network;
     std::vector<std::pair<LogLevel, std::string>> log_lines_;
     UploaderCounters counters_;
-    httplib::Client* in_flight_ = nullptr;  // stopped when the final flush runs out of time
+    HttpClient* in_flight_ = nullptr;  // stopped when the final flush runs out of time
     bool cut_off_ = false;
 
     // The worker's own.

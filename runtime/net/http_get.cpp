@@ -1,7 +1,5 @@
 #include "runtime/net/http_get.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <thread>
@@ -11,7 +9,7 @@ namespace cb::runtime {
 void HttpCancel::cancel() {
     std::lock_guard lock(mutex_);
     cancelled_ = true;
-    for (httplib::Client* client : active_) client->stop();
+    for (HttpClient* client : active_) client->stop();
 }
 
 bool HttpCancel::cancelled() const {
@@ -21,18 +19,13 @@ bool HttpCancel::cancelled() const {
 
 HttpAnswer http_get(const HttpUrl& url, const HttpGetOptions& options, HttpCancel* cancel) {
     HttpAnswer answer;
-    httplib::Client client(url.origin());
-    if (!client.is_valid()) {
-        answer.error = "cannot reach " + url.origin();
-        return answer;
-    }
-    const auto timeout = static_cast<time_t>(options.timeout.count());
-    client.set_connection_timeout(timeout, 0);
-    client.set_read_timeout(timeout, 0);
-    client.set_write_timeout(timeout, 0);
-    client.set_follow_location(true);
-    client.enable_server_certificate_verification(true);
-    if (!options.ca_cert_file.empty()) client.set_ca_cert_path(options.ca_cert_file);
+    HttpClientSettings settings;
+    settings.origin = url.origin();
+    settings.timeout = options.timeout;
+    settings.follow_redirects = true;
+    settings.ca_cert_file = options.ca_cert_file;
+    std::unique_ptr<HttpClient> client = open_http_client(settings, answer.error);
+    if (!client) return answer;
 
     if (cancel != nullptr) {
         std::lock_guard lock(cancel->mutex_);
@@ -40,7 +33,7 @@ HttpAnswer http_get(const HttpUrl& url, const HttpGetOptions& options, HttpCance
             answer.error = "cancelled";
             return answer;
         }
-        cancel->active_.push_back(&client);
+        cancel->active_.push_back(client.get());
     }
     // The body is taken piece by piece as it arrives, whatever its framing, and counted.
     std::string body;
@@ -60,10 +53,10 @@ HttpAnswer http_get(const HttpUrl& url, const HttpGetOptions& options, HttpCance
         std::unique_lock lock(watch_mutex);
         if (!watch_wake.wait_for(lock, options.total_timeout, [&] { return finished; })) {
             timed_out = true;
-            client.stop();
+            client->stop();
         }
     });
-    httplib::Result result = client.Get(url.target, receive);
+    HttpResult result = client->get(url.target, receive);
     {
         std::lock_guard lock(watch_mutex);
         finished = true;
@@ -72,17 +65,17 @@ HttpAnswer http_get(const HttpUrl& url, const HttpGetOptions& options, HttpCance
     watchdog.join();
     if (cancel != nullptr) {
         std::lock_guard lock(cancel->mutex_);
-        std::erase(cancel->active_, &client);
+        std::erase(cancel->active_, client.get());
     }
 
-    if (!result || too_large || timed_out) {
+    if (!result.answered || too_large || timed_out) {
         answer.error = too_large   ? "the answer is larger than " + std::to_string(options.max_body_bytes) + " bytes"
                        : timed_out ? "no whole answer within " + std::to_string(options.total_timeout.count()) + " ms"
-                                   : httplib::to_string(result.error());
+                                   : result.error;
         return answer;
     }
     answer.answered = true;
-    answer.status = result->status;
+    answer.status = result.status;
     answer.body = std::move(body);
     return answer;
 }

@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/net/http_client.h"
 #include "runtime/net/url.h"
-
-namespace httplib {
-class Client;
-}
 
 namespace cb::runtime {
 
@@ -43,7 +40,7 @@ private:
     friend HttpAnswer http_get(const HttpUrl&, const HttpGetOptions&, HttpCancel*);
     mutable std::mutex mutex_;
     bool cancelled_ = false;
-    std::vector<httplib::Client*> active_;
+    std::vector<HttpClient*> active_;
 };
 
 // Follows redirects; verifies certificates (and the host name) for https.
