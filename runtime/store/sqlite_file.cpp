@@ -188,9 +188,21 @@ Inspection open_and_inspect(const fs::path& path, const FileOptions& options, Co
     return {};
 }
 
+// Whether the file has no page yet and no log beside it: it holds nothing.
+bool holds_nothing(sqlite3* db, const fs::path& path) {
+    Failure failure;
+    Statement count = prepare(db, "PRAGMA page_count", failure);
+    return count && sqlite3_step(count.get()) == SQLITE_ROW && sqlite3_column_int64(count.get(), 0) == 0 &&
+           !exists_no_follow(with_suffix(path, "-wal"));
+}
+
 // Switches an inspected file to WAL, sets how commits reach the disk and creates the tables.
-bool prepare_for_use(sqlite3* db, const FileOptions& options, Failure& failure) {
+bool prepare_for_use(sqlite3* db, const fs::path& path, const FileOptions& options, Failure& failure) {
     set_hands_off(db, false);
+    // The switch writes the file's first page. A file that holds nothing has nothing a crash
+    // could lose, so that write goes without a rollback journal (three syncs fewer at the first
+    // start); a torn first page is found and moved aside at the next open like any damage.
+    if (holds_nothing(db, path) && !exec(db, "PRAGMA journal_mode=OFF", failure)) return false;
     if (!exec(db, "PRAGMA journal_mode=WAL", failure)) return false;
     const std::string sync = "PRAGMA synchronous=" + options.synchronous;
     if (!exec(db, sync.c_str(), failure)) return false;
@@ -278,7 +290,7 @@ Connection open_store_file(const fs::path& path, const FileOptions& options, Log
     }
 
     Failure failure;
-    if (!prepare_for_use(db.get(), options, failure)) {
+    if (!prepare_for_use(db.get(), path, options, failure)) {
         log.error((moved_note.empty() ? name : moved_note + ", but it") + " could not be set up: " + failure.message);
         return {};
     }

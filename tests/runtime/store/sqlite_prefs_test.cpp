@@ -66,6 +66,27 @@ TEST(SqlitePrefs, WritesAreReadBackAtOnceAndAfterReopening) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// A new file, and the empty one a crash right after its creation leaves, get their first page
+// without a rollback journal: they still end up in WAL mode and keep what is written.
+TEST(SqlitePrefs, ANewOrEmptyFileBecomesAWriteAheadLoggedStore) {
+    for (const bool empty_file : {false, true}) {
+        SCOPED_TRACE(empty_file ? "an empty file" : "no file");
+        TempDir dir;
+        if (empty_file) test::write_file(dir / "prefs.db", "");
+        RecordingLog log;
+        {
+            auto prefs = SqlitePrefs::open(dir.path(), log);
+            ASSERT_NE(prefs, nullptr);
+            prefs->set_int("coins", 5);
+        }
+        EXPECT_EQ(RawDb(dir / "prefs.db").text("PRAGMA journal_mode"), "wal");
+        auto reopened = SqlitePrefs::open(dir.path(), log);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->get_int("coins"), 5);
+        EXPECT_TRUE(log.lines().empty());
+    }
+}
+
 TEST(SqlitePrefs, IntegersAndStringsAreKeptApart) {
     TempDir dir;
     RecordingLog log;
@@ -225,6 +246,14 @@ std::vector<Damage> damages() {
              std::string bytes = test::read_file(d / "prefs.db");
              bytes[47] = '\x10';  // the schema format number, 1 to 4 where valid
              test::write_file(d / "prefs.db", bytes);
+         }},
+        {"a first page cut short (a crash while a fresh file was being written)", "malformed",
+         [](const TempDir& d) {
+             {
+                 RecordingLog quiet;
+                 SqlitePrefs::open(d.path(), quiet)->set_int("coins", 5);
+             }
+             test::write_file(d / "prefs.db", test::read_file(d / "prefs.db").substr(0, 1000));
          }},
         {"damaged pages", "integrity check failed",
          [](const TempDir& d) {
