@@ -492,12 +492,23 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         glUniformMatrix4fv(glow.model, 1, GL_FALSE, glm::value_ptr(part.model));
         glUniform4f(glow.color, 1, 1, 1, 1);
         glBindVertexArray(part.named->vao);
-        for (const LampFaces& lamp : *part.lamps)
-            if ((part.lit_lamps & lamp_bit(lamp.role)) != 0) {
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lamp.count), GL_UNSIGNED_INT,
-                               buffer_offset(lamp.first * sizeof(std::uint32_t)));
-                ++stats.draw_calls;
+        // Lit lamps whose faces follow one another in the indices are drawn in one call.
+        std::uint32_t first = 0, end = 0;
+        auto draw_run = [&] {
+            if (end == first) return;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - first), GL_UNSIGNED_INT,
+                           buffer_offset(first * sizeof(std::uint32_t)));
+            ++stats.draw_calls;
+        };
+        for (const LampFaces& lamp : *part.lamps) {
+            if ((part.lit_lamps & lamp_bit(lamp.role)) == 0) continue;
+            if (lamp.first != end) {
+                draw_run();
+                first = lamp.first;
             }
+            end = lamp.first + lamp.count;
+        }
+        draw_run();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     // The sky, where nothing opaque stands (at the far plane, behind everything).
