@@ -2,6 +2,7 @@
 // number of seconds of game, then the frame rate since the mission came on screen.
 //
 //   play_bench [--cars N] [--seconds S] [--width W] [--height H] [--quality low|medium|high] [--shot FILE]
+//              [--seed N]
 //
 // Runs as fast as the machine draws (no vsync, fixed frames of the game); SDL_VIDEODRIVER and
 // LP_NUM_THREADS choose the driver and the software renderer's threads.
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
             options.quality = value;
         else if (name == "--shot")
             shot = value;
+        else if (name == "--seed")
+            options.seed = std::stoull(value);
         else {
             std::cerr << "play_bench: unknown option " << name << '\n';
             return 2;

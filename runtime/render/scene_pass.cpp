@@ -27,6 +27,7 @@
 #include "runtime/render/scene_programs.h"
 #include "runtime/render/scene_shaders.h"
 #include "runtime/render/shader_program.h"
+#include "runtime/render/shadow_casters.h"
 #include "runtime/render/shadow_map.h"
 #include "runtime/render/static_batches.h"
 #include "runtime/render/textures.h"
@@ -85,7 +86,8 @@ struct ScenePass::Gpu {
     GLuint sky_program = 0;
     GLuint shadow_program = 0;
     GLint shadow_model = -1, shadow_view_proj = -1;
-    std::unique_ptr<ShadowMap> shadow_map;  // made when a sun first casts shadows
+    std::unique_ptr<ShadowMap> shadow_map;   // made when a sun first casts shadows
+    std::unique_ptr<ShadowCasters> casters;  // with it
     ParticleSystem particles;
     ParticlePass particle_pass;
     GLint sky_inverse = -1, sky_horizon = -1, sky_zenith = -1, sky_sun = -1, sky_glow = -1;
@@ -192,11 +194,15 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     // centres, so that the ground under everything comes late), then the see-through ones from
     // far to near. Parts outside the view are not drawn.
     const Frustum frustum(view_proj);
-    std::vector<Part> opaque, blended, parts, casters;
+    std::vector<Part> opaque, blended, parts;
     const bool shadowed = full_look && shadows_ && sun != nullptr && sun->direction.y < -kLowestSun;
     std::optional<Frustum> sun_view;
     if (shadowed) {
-        if (!g.shadow_map) g.shadow_map = std::make_unique<ShadowMap>(kShadowTexels);
+        if (!g.shadow_map) {
+            g.shadow_map = std::make_unique<ShadowMap>(kShadowTexels);
+            g.casters = std::make_unique<ShadowCasters>();
+        }
+        g.casters->clear();
         glm::vec3 ahead = glm::vec3(eye[2]);
         ahead.y = 0;
         ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) * kShadowAhead : glm::vec3(0);
@@ -243,7 +249,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             if (frustum.may_see(p.center, p.radius)) list.push_back(p);
             if (sun_view && !see_through && r->cast_shadows && p.radius < kLargestCaster &&
                 sun_view->may_see(p.center, p.radius))
-                casters.push_back(p);
+                named ? g.casters->add(named->data, p.model) : g.casters->add(p.shape, p.model);
         }
     }
 
@@ -311,15 +317,14 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         glPolygonOffset(2, 4);
         glUseProgram(g.shadow_program);
         glUniformMatrix4fv(g.shadow_view_proj, 1, GL_FALSE, glm::value_ptr(map.view_proj()));
-        for (const Part& p : casters) {
-            const MeshBuffers& mesh = p.named ? *p.named : g.meshes[static_cast<std::size_t>(p.shape)];
-            glBindVertexArray(mesh.vao);
-            glUniformMatrix4fv(g.shadow_model, 1, GL_FALSE, glm::value_ptr(p.model));
-            glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-        }
+        // Every caster in one call, its triangles already in the world (the boxes' faces turned
+        // to the sun wind counter-clockwise in the map).
+        const glm::mat4 in_the_world(1);
+        glUniformMatrix4fv(g.shadow_model, 1, GL_FALSE, glm::value_ptr(in_the_world));
+        g.casters->draw(GL_CCW);
         glDisable(GL_POLYGON_OFFSET_FILL);
         map.end();
-        stats.shadow_casters = static_cast<int>(casters.size());
+        stats.shadow_casters = g.casters->count();
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, map.texture());
         glBindSampler(1, 0);
