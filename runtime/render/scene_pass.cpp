@@ -376,14 +376,14 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             sun_color[k] = picked.suns[k]->color;
         }
         std::array<glm::vec3, kMaxLamps> position{}, direction{}, color{};
-        std::array<float, kMaxLamps> range{};
+        std::array<float, kMaxLamps> reach{};  // one over the range, which the shader multiplies by
         for (int i = 0; i < picked.lamp_count; ++i) {
             const auto k = static_cast<std::size_t>(i);
             const SceneLight& l = *picked.lamps[k];
             position[k] = l.position;
             direction[k] = l.direction;
             color[k] = l.color;
-            range[k] = l.range;
+            reach[k] = 1.0f / l.range;
         }
         if (picked.sun_count > 0) {
             glUniform3fv(p.sun_direction, picked.sun_count, glm::value_ptr(sun_direction[0]));
@@ -393,7 +393,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             glUniform3fv(p.lamp_position, picked.lamp_count, glm::value_ptr(position[0]));
             glUniform3fv(p.lamp_direction, picked.lamp_count, glm::value_ptr(direction[0]));
             glUniform3fv(p.lamp_color, picked.lamp_count, glm::value_ptr(color[0]));
-            glUniform1fv(p.lamp_range, picked.lamp_count, range.data());
+            glUniform1fv(p.lamp_reach, picked.lamp_count, reach.data());
         }
         p.loaded = picked;
     };

@@ -30,7 +30,7 @@ Program make_program(Variant v) {
     p.lamp_position = at("u_lamp_position");
     p.lamp_direction = at("u_lamp_direction");
     p.lamp_color = at("u_lamp_color");
-    p.lamp_range = at("u_lamp_range");
+    p.lamp_reach = at("u_lamp_reach");
     p.eye = at("u_eye");
     p.fog_color = at("u_fog_color");
     p.fog = at("u_fog");

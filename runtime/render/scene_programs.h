@@ -13,7 +13,7 @@ namespace cb::render::scene {
 struct Program {
     GLuint id = 0;
     GLint model, view_proj, normal_matrix, color, uv_transform, texture, sky_light, ground_light, sun_direction,
-        sun_color, lamp_position, lamp_direction, lamp_color, lamp_range, eye, fog_color, fog, shadow_matrix,
+        sun_color, lamp_position, lamp_direction, lamp_color, lamp_reach, eye, fog_color, fog, shadow_matrix,
         shadow_map, shadow_texel;
     // What this draw has loaded into it so far.
     long drawn_in = -1;

@@ -2,9 +2,11 @@
 
 namespace cb::render {
 
-// The sky, the ground and the directional lights are reckoned at the corners (exact for flat
-// faces); point and spot lights, whose pools are smaller than a face, and the haze at every
-// pixel.
+// What is the same across a face is reckoned at its corners, so that each pixel runs only what
+// changes across it. A mesh's colour is one per face (the loader's and the batches' vertex colours
+// come from materials), so its square (linear light) times the light of the sky, the ground and
+// the directional suns is exact when interpolated. Point and spot lights, whose pools are smaller
+// than a face, and the haze of large parts are reckoned at every pixel.
 const char* const kSceneVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -13,8 +15,14 @@ layout(location = 3) in vec4 a_color;
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
 uniform mat3 u_normal_matrix;
-out vec2 v_uv;
+uniform vec4 u_color;
+// rgb: the colour in linear light, times the light that is the same across the face when LIT;
+// a: the opacity.
 out vec4 v_color;
+#if TEXTURED
+uniform vec4 u_uv_transform;  // xy: scale, zw: offset (v measured from the bottom of the picture)
+out vec2 v_uv;
+#endif
 #if LIT
 uniform vec3 u_sky_light;     // linear light from the sky, on faces turned up
 uniform vec3 u_ground_light;  // linear light bounced from the ground, on faces turned down
@@ -22,13 +30,13 @@ uniform vec3 u_ground_light;  // linear light bounced from the ground, on faces 
 uniform vec3 u_sun_direction[SUNS];
 uniform vec3 u_sun_color[SUNS];
 #endif
-out vec3 v_light;
 #if SHADOW
 uniform mat4 u_shadow_matrix;  // world to the shadow map's texture coordinates and depth
-out vec3 v_sun;                // the first sun's light, which its shadow takes away
+out vec3 v_sun;                // the colour times the first sun's light, which its shadow takes away
 out vec3 v_shadow;
 #endif
 #if LAMPS > 0
+out vec3 v_tint;  // the colour in linear light, for the lamps' light
 out vec3 v_normal;
 #endif
 #endif
@@ -42,8 +50,12 @@ out float v_clear;   // how much of the colour comes through the haze
 #endif
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
-    v_uv = a_uv;
-    v_color = a_color;
+    vec4 base = u_color * a_color;
+    // A gamma of 2: near enough to sRGB, and a square and a square root cost far less than pow.
+    vec3 tint = base.rgb * base.rgb;
+#if TEXTURED
+    v_uv = a_uv * u_uv_transform.xy + vec2(u_uv_transform.z, 1.0 - u_uv_transform.y - u_uv_transform.w);
+#endif
 #if LIT
     vec3 n = normalize(u_normal_matrix * a_normal);
     vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y);
@@ -52,7 +64,7 @@ void main() {
         vec3 sun = u_sun_color[i] * max(dot(n, -u_sun_direction[i]), 0.0);
 #if SHADOW
         if (i == 0) {
-            v_sun = sun;
+            v_sun = tint * sun;
             continue;
         }
 #endif
@@ -62,10 +74,13 @@ void main() {
 #if SHADOW
     v_shadow = (u_shadow_matrix * world).xyz;
 #endif
-    v_light = light;
 #if LAMPS > 0
+    v_tint = tint;
     v_normal = n;
 #endif
+    v_color = vec4(tint * light, base.a);
+#else
+    v_color = vec4(tint, base.a);
 #endif
 #if FOG == 1 || (LIT && LAMPS > 0)
     v_world = world.xyz;
@@ -79,15 +94,12 @@ void main() {
 
 const char* const kSceneFragmentShader = R"(
 precision highp float;
-in vec2 v_uv;
-in vec4 v_color;  // the mesh's own colours (white for the basic shapes)
-uniform vec4 u_color;
+in vec4 v_color;
 #if TEXTURED
-uniform vec4 u_uv_transform;  // xy: scale, zw: offset (v measured from the bottom of the picture)
+in vec2 v_uv;
 uniform sampler2D u_texture;
 #endif
 #if LIT
-in vec3 v_light;
 #if SHADOW
 in vec3 v_sun;
 in vec3 v_shadow;
@@ -95,11 +107,12 @@ uniform highp sampler2DShadow u_shadow_map;
 uniform vec2 u_shadow_texel;  // one texel of the map, in its texture coordinates
 #endif
 #if LAMPS > 0
+in vec3 v_tint;
 in vec3 v_normal;
 uniform vec3 u_lamp_position[LAMPS];
 uniform vec3 u_lamp_direction[LAMPS];
 uniform vec3 u_lamp_color[LAMPS];
-uniform float u_lamp_range[LAMPS];
+uniform float u_lamp_reach[LAMPS];  // one over the lamp's range
 #endif
 #endif
 #if FOG == 1 || (LIT && LAMPS > 0)
@@ -116,16 +129,15 @@ uniform vec3 u_fog_color;  // linear
 #endif
 out vec4 frag_color;
 
-// A gamma of 2: near enough to sRGB, and a square and a square root cost far less than pow.
-vec3 to_linear(vec3 c) { return c * c; }
-
 #if LIT && SHADOW
 // How much of the first sun reaches the pixel: each lookup compares the four nearest texels of
 // the map and blends them (the hardware's filtering), and SHADOW 2 blends four such lookups half
-// a texel apart on each side for a wider, softer edge. Outside the map everything is in sun.
+// a texel apart on each side for a wider, softer edge. Outside the map everything is in sun: there
+// the compared depth is made 0, which no texel is nearer than, so there is no branch.
 float sunlit() {
     vec3 c = v_shadow;
-    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    vec2 off = abs(c.xy - 0.5);
+    c.z = max(off.x, off.y) < 0.5 && c.z < 1.0 ? c.z : 0.0;
 #if SHADOW > 1
     vec2 d = u_shadow_texel * 0.75;
     return 0.25 * (texture(u_shadow_map, vec3(c.xy + vec2(-d.x, -d.y), c.z)) +
@@ -138,35 +150,35 @@ float sunlit() {
 }
 #endif
 
-
 void main() {
-    vec4 base = u_color * v_color;
-#if TEXTURED
-    vec2 uv = vec2(v_uv.x * u_uv_transform.x + u_uv_transform.z,
-                   1.0 - ((1.0 - v_uv.y) * u_uv_transform.y + u_uv_transform.w));
-    base *= texture(u_texture, uv);
+    vec3 colour = v_color.rgb;
+    float alpha = v_color.a;
+#if LIT && SHADOW
+    colour += v_sun * sunlit();
 #endif
-    vec3 colour = to_linear(base.rgb);
-#if LIT
-    vec3 light = v_light;
-#if SHADOW
-    light += v_sun * sunlit();
-#endif
-#if LAMPS > 0
-    vec3 n = normalize(v_normal);
+#if LIT && LAMPS > 0
+    // Each lamp: its light times the cosine at the face, fading to nothing at its range (the
+    // square of 1 - d / range); one inverse square root a lamp and no division.
+    vec3 lamps = vec3(0.0);
     for (int i = 0; i < LAMPS; ++i) {
         vec3 to_light = u_lamp_position[i] - v_world;
-        float d = length(to_light);
-        vec3 l = to_light / max(d, 1e-4);
-        float fall = clamp(1.0 - d / u_lamp_range[i], 0.0, 1.0);
-        float amount = max(dot(n, l), 0.0) * fall * fall;
+        float d2 = max(dot(to_light, to_light), 1e-8);
+        float inverse = inversesqrt(d2);
+        float fall = clamp(1.0 - d2 * inverse * u_lamp_reach[i], 0.0, 1.0);
+        float amount = max(dot(v_normal, to_light), 0.0) * inverse * fall * fall;
 #if SPOT
-        amount *= smoothstep(0.75, 0.9, dot(-l, u_lamp_direction[i]));
+        amount *= smoothstep(0.75, 0.9, -dot(to_light, u_lamp_direction[i]) * inverse);
 #endif
-        light += u_lamp_color[i] * amount;
+        lamps += u_lamp_color[i] * amount;
     }
+    colour += v_tint * lamps;
 #endif
-    colour *= light;
+#if TEXTURED
+    vec4 picture = texture(u_texture, v_uv);
+    colour *= picture.rgb * picture.rgb;
+    alpha *= picture.a;
+#endif
+#if LIT
     // Bright sums roll off instead of clipping flat.
     colour = colour / (1.0 + 0.18 * colour);
 #endif
@@ -176,7 +188,7 @@ void main() {
 #elif FOG == 2
     colour = mix(u_fog_color, colour, v_clear);
 #endif
-    frag_color = vec4(sqrt(max(colour, vec3(0.0))), base.a);
+    frag_color = vec4(sqrt(max(colour, vec3(0.0))), alpha);
 }
 )";
 
