@@ -8,8 +8,6 @@ namespace cb::render {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr int kRoundSegments = 24;
-constexpr int kSphereRings = 12;
 
 void add_quad(MeshData& m, const float (&p)[4][3], const float (&n)[3]) {
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
@@ -45,7 +43,7 @@ MeshData quad() {
 }
 
 // Round about Y; `swap_xy` turns it to lie round about X.
-MeshData cylinder(bool swap_xy) {
+MeshData cylinder(bool swap_xy, int segments) {
     MeshData m;
     auto put = [&](float x, float y, float z, float nx, float ny, float nz, float u, float v) {
         if (swap_xy) {
@@ -54,48 +52,52 @@ MeshData cylinder(bool swap_xy) {
         }
         m.vertices.push_back({{x, y, z}, {nx, ny, nz}, {u, v}});
     };
-    for (int i = 0; i <= kRoundSegments; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / kRoundSegments;
+    const auto round = static_cast<std::uint32_t>(segments);
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
         const float c = std::cos(a), s = std::sin(a);
-        const float u = static_cast<float>(i) / kRoundSegments;
+        const float u = static_cast<float>(i) / static_cast<float>(segments);
         put(0.5f * c, -0.5f, 0.5f * s, c, 0, s, u, 1);
         put(0.5f * c, 0.5f, 0.5f * s, c, 0, s, u, 0);
     }
-    for (std::uint32_t i = 0; i < kRoundSegments; ++i) {
+    for (std::uint32_t i = 0; i < round; ++i) {
         const std::uint32_t b = i * 2;
         for (std::uint32_t k : {b, b + 1, b + 3, b, b + 3, b + 2}) m.indices.push_back(k);
     }
     for (float y : {-0.5f, 0.5f}) {
         const auto center = static_cast<std::uint32_t>(m.vertices.size());
         put(0, y, 0, 0, y > 0 ? 1.0f : -1.0f, 0, 0.5f, 0.5f);
-        for (int i = 0; i <= kRoundSegments; ++i) {
-            const float a = 2 * kPi * static_cast<float>(i) / kRoundSegments;
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
             const float c = std::cos(a), s = std::sin(a);
             put(0.5f * c, y, 0.5f * s, 0, y > 0 ? 1.0f : -1.0f, 0, 0.5f + 0.5f * c, 0.5f + 0.5f * s);
         }
-        for (std::uint32_t i = 0; i < kRoundSegments; ++i)
+        for (std::uint32_t i = 0; i < round; ++i)
             for (std::uint32_t k : {center, center + 1 + i, center + 2 + i}) m.indices.push_back(k);
     }
     return m;
 }
 
-// Latitude rings from the top pole down to `last_ring` (kSphereRings: the bottom pole).
-MeshData sphere(int last_ring) {
+// Latitude rings (half as many as `segments` round the equator) from the top pole down to
+// `last_ring` (of the rings: the bottom pole).
+MeshData sphere(int last_ring, int segments) {
     MeshData m;
+    const int rings = segments / 2;
     for (int r = 0; r <= last_ring; ++r) {
-        const float polar = kPi * static_cast<float>(r) / kSphereRings;
+        const float polar = kPi * static_cast<float>(r) / static_cast<float>(rings);
         const float y = std::cos(polar), ring = std::sin(polar);
-        for (int i = 0; i <= kRoundSegments; ++i) {
-            const float a = 2 * kPi * static_cast<float>(i) / kRoundSegments;
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
             const float x = ring * std::cos(a), z = ring * std::sin(a);
             m.vertices.push_back({{0.5f * x, 0.5f * y, 0.5f * z},
                                   {x, y, z},
-                                  {static_cast<float>(i) / kRoundSegments, static_cast<float>(r) / kSphereRings}});
+                                  {static_cast<float>(i) / static_cast<float>(segments),
+                                   static_cast<float>(r) / static_cast<float>(rings)}});
         }
     }
-    const auto row = static_cast<std::uint32_t>(kRoundSegments + 1);
+    const auto row = static_cast<std::uint32_t>(segments + 1);
     for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(last_ring); ++r)
-        for (std::uint32_t i = 0; i < kRoundSegments; ++i) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
             const std::uint32_t a = r * row + i, b = a + row;
             for (std::uint32_t k : {a, b, b + 1, a, b + 1, a + 1}) m.indices.push_back(k);
         }
@@ -104,22 +106,24 @@ MeshData sphere(int last_ring) {
 
 }  // namespace
 
-MeshData make_mesh(BasicShape shape) {
+MeshData make_mesh(BasicShape shape) { return make_mesh(shape, kRoundSegments); }
+
+MeshData make_mesh(BasicShape shape, int round_segments) {
     switch (shape) {
         case BasicShape::box:
             return box();
         case BasicShape::cylinder:
-            return cylinder(false);
+            return cylinder(false, round_segments);
         case BasicShape::sphere:
-            return sphere(kSphereRings);
+            return sphere(round_segments / 2, round_segments);
         case BasicShape::plane:
             return plane();
         case BasicShape::quad:
             return quad();
         case BasicShape::wheel:
-            return cylinder(true);
+            return cylinder(true, round_segments);
         case BasicShape::hemisphere:
-            return sphere(kSphereRings / 2);
+            return sphere(round_segments / 4, round_segments);
         case BasicShape::count_:
             break;
     }

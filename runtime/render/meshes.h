@@ -43,6 +43,10 @@ struct MeshData {
 
 enum class BasicShape { box, cylinder, sphere, plane, quad, wheel, hemisphere, count_ };
 
+// The round shapes go round in kRoundSegments (a sphere in half as many rings), or in
+// `round_segments` (a multiple of 4) for a coarser or finer one.
+inline constexpr int kRoundSegments = 24;
 [[nodiscard]] MeshData make_mesh(BasicShape shape);
+[[nodiscard]] MeshData make_mesh(BasicShape shape, int round_segments);
 
 }  // namespace cb::render

@@ -200,7 +200,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     if (shadowed) {
         if (!g.shadow_map) {
             g.shadow_map = std::make_unique<ShadowMap>(kShadowTexels);
-            g.casters = std::make_unique<ShadowCasters>();
+            g.casters = std::make_unique<ShadowCasters>(2 * kShadowHalfExtent / kShadowTexels);
         }
         g.casters->clear();
         glm::vec3 ahead = glm::vec3(eye[2]);
@@ -249,7 +249,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             if (frustum.may_see(p.center, p.radius)) list.push_back(p);
             if (sun_view && !see_through && r->cast_shadows && p.radius < kLargestCaster &&
                 sun_view->may_see(p.center, p.radius))
-                named ? g.casters->add(named->data, p.model) : g.casters->add(p.shape, p.model);
+                named ? g.casters->add(named->data, named->version, p.model) : g.casters->add(p.shape, p.model);
         }
     }
 
@@ -317,8 +317,8 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         glPolygonOffset(2, 4);
         glUseProgram(g.shadow_program);
         glUniformMatrix4fv(g.shadow_view_proj, 1, GL_FALSE, glm::value_ptr(map.view_proj()));
-        // Every caster in one call, its triangles already in the world (the boxes' faces turned
-        // to the sun wind counter-clockwise in the map).
+        // Every caster at once, its triangles already in the world (an unmirrored box's faces
+        // turned to the sun wind counter-clockwise in the map).
         const glm::mat4 in_the_world(1);
         glUniformMatrix4fv(g.shadow_model, 1, GL_FALSE, glm::value_ptr(in_the_world));
         g.casters->draw(GL_CCW);
