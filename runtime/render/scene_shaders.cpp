@@ -36,8 +36,9 @@ out vec3 v_sun;                // the colour times the first sun's light, which 
 out vec3 v_shadow;
 #endif
 #if LAMPS > 0
-out vec3 v_tint;  // the colour in linear light, for the lamps' light
-out vec3 v_normal;
+uniform vec3 u_lamp_position[LAMPS];
+out vec3 v_tint;                // the colour in linear light, for the lamps' light
+out float v_facing[LAMPS];      // the way to each lamp along the normal (exact across a flat face)
 #endif
 #endif
 #if FOG == 1 || (LIT && LAMPS > 0)
@@ -76,7 +77,7 @@ void main() {
 #endif
 #if LAMPS > 0
     v_tint = tint;
-    v_normal = n;
+    for (int i = 0; i < LAMPS; ++i) v_facing[i] = dot(n, u_lamp_position[i] - world.xyz);
 #endif
     v_color = vec4(tint * light, base.a);
 #else
@@ -108,7 +109,7 @@ uniform vec2 u_shadow_texel;  // one texel of the map, in its texture coordinate
 #endif
 #if LAMPS > 0
 in vec3 v_tint;
-in vec3 v_normal;
+in float v_facing[LAMPS];
 uniform vec3 u_lamp_position[LAMPS];
 uniform vec3 u_lamp_direction[LAMPS];
 uniform vec3 u_lamp_color[LAMPS];
@@ -165,7 +166,7 @@ void main() {
         float d2 = max(dot(to_light, to_light), 1e-8);
         float inverse = inversesqrt(d2);
         float fall = clamp(1.0 - d2 * inverse * u_lamp_reach[i], 0.0, 1.0);
-        float amount = max(dot(v_normal, to_light), 0.0) * inverse * fall * fall;
+        float amount = max(v_facing[i], 0.0) * inverse * fall * fall;
 #if SPOT
         amount *= smoothstep(0.75, 0.9, -dot(to_light, u_lamp_direction[i]) * inverse);
 #endif
