@@ -74,6 +74,7 @@ ShadowCasters::ShadowCasters(float texel) : texel_(texel) {
     for (std::size_t i = 0; i < shapes_.size(); ++i)
         for (std::size_t k = 0; k < kRounds.size(); ++k)
             shapes_[i][k] = make_mesh(static_cast<BasicShape>(i), kRounds[k]);
+    box_winding_ = windings(shapes_[static_cast<std::size_t>(BasicShape::box)].back(), 0).of_triangle.front();
 }
 
 ShadowCasters::~ShadowCasters() {
@@ -92,7 +93,7 @@ void ShadowCasters::clear() {
 const ShadowCasters::Windings& ShadowCasters::windings(const MeshData& mesh, std::uint64_t version) {
     auto [at, fresh] = windings_.try_emplace(&mesh);
     Windings& w = at->second;
-    if (fresh || w.version != version) {
+    if (fresh || w.version != version || w.of_triangle.size() != mesh.own_indices() / 3) {
         w.version = version;
         w.of_triangle = closed_piece_windings(mesh);
     }
@@ -104,7 +105,6 @@ void ShadowCasters::add_with(const MeshData& mesh, const Windings& w, const glm:
     for (const Vertex& v : mesh.vertices)
         positions_.emplace_back(model * glm::vec4(v.position[0], v.position[1], v.position[2], 1));
     // Closed pieces are kept wound as an unmirrored box's faces: the others swap two corners.
-    const int box = windings(shapes_[static_cast<std::size_t>(BasicShape::box)].back(), 0).of_triangle.front();
     const int mirror = glm::determinant(glm::mat3(model)) < 0 ? -1 : 1;
     for (std::size_t t = 0; t < w.of_triangle.size(); ++t) {
         const std::uint32_t a = base + mesh.indices[3 * t], b = base + mesh.indices[3 * t + 1],
@@ -112,7 +112,7 @@ void ShadowCasters::add_with(const MeshData& mesh, const Windings& w, const glm:
         const int winding = w.of_triangle[t];
         if (winding == 0) {
             open_.insert(open_.end(), {a, b, c});
-        } else if (winding * mirror == box) {
+        } else if (winding * mirror == box_winding_) {
             closed_.insert(closed_.end(), {a, b, c});
         } else {
             closed_.insert(closed_.end(), {a, c, b});

@@ -70,6 +70,7 @@ private:
     float texel_;
     std::array<std::array<MeshData, kRounds.size()>, static_cast<std::size_t>(BasicShape::count_)> shapes_{};
     std::unordered_map<const MeshData*, Windings> windings_;
+    int box_winding_ = 0;  // of an unmirrored box, as the closed pieces are kept
     std::vector<glm::vec3> positions_;
     std::vector<std::uint32_t> open_, closed_;  // closed: wound as an unmirrored box's faces
     std::vector<std::uint32_t> indices_;        // both, as uploaded
