@@ -627,9 +627,8 @@ public:
     // The first component of type T on an active object, or null.
     template <class T>
     [[nodiscard]] T* find_component() const {
-        for (Component* c : live_components())
-            if (auto* t = component_cast<T>(c)) return t;
-        return nullptr;
+        Component* c = first_live_component([](Component* any) { return component_cast<T>(any) != nullptr; });
+        return c ? component_cast<T>(c) : nullptr;
     }
     template <class T>
     [[nodiscard]] std::vector<T*> find_components() const {
@@ -725,6 +724,8 @@ private:
     friend detail::WorldState& runtime::internals(World& world);
 
     [[nodiscard]] std::vector<Component*> live_components() const;
+    // The first of live_components() that `matches`, without listing them all.
+    [[nodiscard]] Component* first_live_component(bool (*matches)(Component*)) const;
     std::unique_ptr<detail::WorldState> state_;
 };
 

@@ -1,6 +1,5 @@
 // Scene objects: activation, hierarchy and transform.
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "runtime/core/world_state.h"
@@ -86,13 +85,14 @@ void Object::attach(std::shared_ptr<Component> c) {
 
 std::vector<Component*> Object::components_in_tree(bool include_inactive) const {
     std::vector<Component*> out;
-    std::function<void(const Object&)> walk = [&](const Object& o) {
+    // A plain recursive call (not a std::function): this runs for every lookup in children.
+    const auto walk = [&](const auto& self, const Object& o) -> void {
         if (!include_inactive && !o.active_in_hierarchy_) return;
         for (const auto& c : o.components_)
             if (!c->destroying_) out.push_back(c.get());
-        for (const Object* child : o.children_) walk(*child);
+        for (const Object* child : o.children_) self(self, *child);
     };
-    walk(*this);
+    walk(walk, *this);
     return out;
 }
 

@@ -113,6 +113,15 @@ std::vector<Component*> World::live_components() const {
     return out;
 }
 
+Component* World::first_live_component(bool (*matches)(Component*)) const {
+    for (const auto& o : state_->objects) {
+        if (!o->active_in_hierarchy_ || o->destroying_) continue;
+        for (const auto& c : o->components_)
+            if (!c->destroying_ && matches(c.get())) return c.get();
+    }
+    return nullptr;
+}
+
 Object& World::copy(const Object& original) {
     return copy(original, original.position(), original.rotation(), nullptr);
 }
