@@ -84,8 +84,16 @@ void mark_seen(BodyRec& b) {
 void PhysicsSystem::Impl::sync() {
     const std::uint64_t structure = internals(world).structure_version;
     bool structural = !synced_once || structure != synced_structure;
-    for (std::size_t i = 0; i < colliders.size() && !structural; ++i)
-        structural = colliders[i]->comp->trigger != colliders[i]->seen_trigger;
+    // One walk over the colliders: a trigger switched either way changes what everything is;
+    // otherwise it notes the colliders of their own (no body) that changed. Syncing a body never
+    // touches those, so they are synced after the bodies as before.
+    moved_own.clear();
+    for (std::size_t i = 0; i < colliders.size() && !structural; ++i) {
+        ColliderRec& c = *colliders[i];
+        structural = c.comp->trigger != c.seen_trigger;
+        if (!structural && c.want_live && (c.comp->trigger || !c.want_owner) && own_object_changed(c))
+            moved_own.push_back(&c);
+    }
     synced_once = true;
     synced_structure = structure;
     if (structural) {
@@ -97,11 +105,10 @@ void PhysicsSystem::Impl::sync() {
             sync_body(*b);
             mark_seen(*b);
         }
-    for (auto& c : colliders)
-        if (c->want_live && (c->comp->trigger || !c->want_owner) && own_object_changed(*c)) {
-            sync_own_object(*c);
-            mark_seen(*c);
-        }
+    for (ColliderRec* c : moved_own) {
+        sync_own_object(*c);
+        mark_seen(*c);
+    }
 }
 
 void PhysicsSystem::Impl::sync_all() {

@@ -210,9 +210,10 @@ struct PhysicsSystem::Impl {
     std::vector<Contact> ended;              // cut by a collider leaving the simulation: exits due
     std::vector<PhysicsStepHook*> hooks;
     std::uint64_t steps = 0;
-    bool parking = true;                 // far kinematic bodies leave Bullet's world
-    std::vector<ColliderRec*> triggers;  // every trigger record, as of the last structure change
-    std::vector<btVector3> reach;        // scratch: the bounds of what a body could meet, min and max
+    bool parking = true;                  // far kinematic bodies leave Bullet's world
+    std::vector<ColliderRec*> triggers;   // every trigger record, as of the last structure change
+    std::vector<ColliderRec*> moved_own;  // sync's list of the colliders without a body that changed
+    std::vector<btVector3> reach;         // scratch: the bounds of what a body could meet, min and max
     bool synced_once = false;
     std::uint64_t synced_structure = 0;  // the world's structure version at the last sync
 
