@@ -103,6 +103,11 @@ std::vector<RoadSegment> road_grid(Vec3 origin, int columns, int rows, float blo
 float lane_length(const LaneGraph::Lane& lane);
 // The point `along` metres from the lane's start (clamped to its ends).
 Vec3 lane_point(const LaneGraph::Lane& lane, float along);
+// The length of each of the lane's segments, appended to `out` (one fewer than its points).
+void lane_segment_lengths(const LaneGraph::Lane& lane, std::vector<float>& out);
+// The same point as lane_point, from its segment lengths measured once (`segments` holds at least
+// one fewer than the lane's points): for callers that ask for many points of an unchanged lane.
+Vec3 lane_point(const LaneGraph::Lane& lane, const float* segments, float along);
 // The driving direction at `along`.
 Vec3 lane_direction(const LaneGraph::Lane& lane, float along);
 // The shortest distance from `p` to the lane's polyline.

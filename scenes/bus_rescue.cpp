@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -31,15 +32,18 @@ bus_rescue::Standing bus_rescue::standing() const {
     const cb::Vec3 ahead = bus->forward();
     const float cos_across = std::cos(across_degrees * cb::kDegToRad);
     bool near = false;
+    std::vector<float> segments;
     for (const cb::LaneGraph::Lane& lane : g->lanes) {
         if (cb::distance_to_lane(lane, p) > road_reach) continue;
         near = true;
         // The lane's direction at its nearest sample to the bus.
         const float length = cb::lane_length(lane);
+        segments.clear();
+        cb::lane_segment_lengths(lane, segments);
         float best = std::numeric_limits<float>::infinity();
         float at = 0;
         for (float s = 0; s <= length; s += 1)
-            if (const float d = flat_distance(cb::lane_point(lane, s), p); d < best) {
+            if (const float d = flat_distance(cb::lane_point(lane, segments.data(), s), p); d < best) {
                 best = d;
                 at = s;
             }
@@ -62,12 +66,15 @@ void bus_rescue::Rescue() {
     const cb::LaneGraph::Lane* best = nullptr;
     float best_along = 0;
     float best_distance = std::numeric_limits<float>::infinity();
+    std::vector<float> segments;
     for (const cb::LaneGraph::Lane& lane : g->lanes) {
         if (lane.junction >= 0) continue;
         const float length = cb::lane_length(lane);
         if (length < 2 * end_clearance) continue;
+        segments.clear();
+        cb::lane_segment_lengths(lane, segments);
         for (float along = end_clearance; along <= length - end_clearance; along += 1) {
-            const float d = flat_distance(cb::lane_point(lane, along), at);
+            const float d = flat_distance(cb::lane_point(lane, segments.data(), along), at);
             if (d < best_distance) {
                 best_distance = d;
                 best = &lane;

@@ -22,14 +22,30 @@ float lane_length(const LaneGraph::Lane& lane) {
     return total;
 }
 
-Vec3 lane_point(const LaneGraph::Lane& lane, float along) {
+namespace {
+// lane_point's walk, with each segment's length from `segment(i)` (the segment ending at point i).
+template <class Length>
+Vec3 walk_to(const LaneGraph::Lane& lane, float along, Length segment) {
     if (lane.points.empty()) return {};
     for (std::size_t i = 1; i < lane.points.size(); ++i) {
-        const float seg = distance(lane.points[i - 1], lane.points[i]);
+        const float seg = segment(i);
         if (along <= seg) return lerp(lane.points[i - 1], lane.points[i], seg > 0 ? std::max(along, 0.0f) / seg : 0);
         along -= seg;
     }
     return lane.points.back();
+}
+}  // namespace
+
+Vec3 lane_point(const LaneGraph::Lane& lane, float along) {
+    return walk_to(lane, along, [&lane](std::size_t i) { return distance(lane.points[i - 1], lane.points[i]); });
+}
+
+void lane_segment_lengths(const LaneGraph::Lane& lane, std::vector<float>& out) {
+    for (std::size_t i = 1; i < lane.points.size(); ++i) out.push_back(distance(lane.points[i - 1], lane.points[i]));
+}
+
+Vec3 lane_point(const LaneGraph::Lane& lane, const float* segments, float along) {
+    return walk_to(lane, along, [segments](std::size_t i) { return segments[i - 1]; });
 }
 
 Vec3 lane_direction(const LaneGraph::Lane& lane, float along) {

@@ -1,4 +1,5 @@
 // The spawner: removes its cars that fell far behind and copies new ones onto lanes around it.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
@@ -39,9 +40,7 @@ void TrafficSystem::run_spawner(TrafficSpawner& sp) {
     const Lanes& l = lanes_of(*g);
 
     // Cars start on plain road only, never inside a junction.
-    float total = 0;
-    for (int i = 0; i < l.count(); ++i)
-        if (l.lane(i).junction < 0) total += l.length[static_cast<std::size_t>(i)];
+    const float total = l.plain_road;
     if (total <= 0) return warn("its LaneGraph has no road to place traffic cars on");
 
     for (int tries = 0; static_cast<int>(spawned.size()) < sp.maxCars && tries < kTriesPerFrame; ++tries) {
@@ -56,13 +55,13 @@ void TrafficSystem::run_spawner(TrafficSpawner& sp) {
                 u -= len;
         }
         if (lane < 0) continue;
-        const Vec3 p = lane_point(l.lane(lane), u);
+        const Vec3 p = l.point(lane, u);
         const float d = flat_distance(p, centre);
         if (d > sp.spawnRadius || d < sp.minSpawnDistance) continue;
         if (bus_object_ && flat_distance(p, bus_object_->position()) < sp.minSpawnDistance) continue;
-        bool crowded = false;
-        for (const auto& s : cars_)
-            crowded |= s->car->object().active_in_hierarchy() && distance(s->car->object().position(), p) < kClearance;
+        const bool crowded = std::any_of(cars_.begin(), cars_.end(), [&p](const auto& s) {
+            return s->car->object().active_in_hierarchy() && distance(s->car->object().position(), p) < kClearance;
+        });
         if (crowded) continue;
 
         Object& model =

@@ -148,11 +148,15 @@ Lanes& TrafficSystem::lanes_of(const LaneGraph& g) {
     l.measured = g.lanes;
     l.checked_frame = frame;
     l.length.reserve(g.lanes.size());
+    l.first_segment.reserve(g.lanes.size());
     std::string fault;
     int faults = 0;
     for (std::size_t i = 0; i < g.lanes.size(); ++i) {
         const auto& lane = g.lanes[i];
         l.length.push_back(lane_length(lane));
+        l.first_segment.push_back(l.segments.size());
+        lane_segment_lengths(lane, l.segments);
+        if (lane.junction < 0) l.plain_road += l.length.back();
         if (lane.junction >= 0 && !lane.points.empty()) {
             auto [area, first] = l.junction_area.try_emplace(lane.junction, lane.points.front(), lane.points.front());
             for (const Vec3& p : lane.points) {
@@ -264,10 +268,10 @@ void TrafficSystem::extend_route(CarSlot& s, const Lanes& l) {
 
 Vec3 TrafficSystem::route_point(const CarSlot& s, const Lanes& l, float at) const {
     if (at < 0 && l.valid(s.previous_lane))
-        return lane_point(l.lane(s.previous_lane), l.length[static_cast<std::size_t>(s.previous_lane)] + at);
+        return l.point(s.previous_lane, l.length[static_cast<std::size_t>(s.previous_lane)] + at);
     for (int id : s.route) {
         const float len = l.length[static_cast<std::size_t>(id)];
-        if (at <= len) return lane_point(l.lane(id), at);
+        if (at <= len) return l.point(id, at);
         at -= len;
     }
     return l.lane(s.route.back()).points.back();

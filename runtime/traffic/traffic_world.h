@@ -35,10 +35,17 @@ struct Lanes {
     std::vector<LaneGraph::Lane> measured;  // the lanes as they were measured
     std::uint64_t checked_frame = 0;        // the world frame they were last compared in
     std::vector<float> length;
+    std::vector<float> segments;                         // every lane's segment lengths, lane after lane
+    std::vector<std::size_t> first_segment;              // where each lane's are in `segments`
+    float plain_road = 0;                                // metres of lanes outside junctions, summed in lane order
     std::map<int, std::pair<Vec3, Vec3>> junction_area;  // lowest and highest corner of its lanes
     [[nodiscard]] int count() const { return static_cast<int>(length.size()); }
     [[nodiscard]] const LaneGraph::Lane& lane(int i) const { return graph->lanes[static_cast<std::size_t>(i)]; }
     [[nodiscard]] bool valid(int i) const { return i >= 0 && i < count(); }
+    // lane_point of lane i, from the measured segment lengths.
+    [[nodiscard]] Vec3 point(int i, float along) const {
+        return lane_point(lane(i), segments.data() + first_segment[static_cast<std::size_t>(i)], along);
+    }
 };
 
 struct Held {
