@@ -48,7 +48,29 @@ void Object::set_parent(Object* parent, bool keep_world_pose) {
     runtime::internals(*world_).hierarchy_changed(*this);
 }
 
-Vec3 Object::position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
+namespace {
+// An object's world position, rotation and scale, composed down its chain in one pass: each
+// figure the same as position(), rotation() and lossy_scale() give one by one, but a chain of
+// depth d costs d steps rather than d * d.
+struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
+WorldPose world_pose(const Object& o) {
+    const Object* parent = o.parent();
+    if (!parent) return {o.local_position(), o.local_rotation(), o.local_scale()};
+    const WorldPose up = world_pose(*parent);
+    return {up.position + up.rotation * cb::scale(up.scale, o.local_position()),
+            (up.rotation * o.local_rotation()).normalized(), cb::scale(up.scale, o.local_scale())};
+}
+}  // namespace
+
+Vec3 Object::position() const {
+    if (!parent_) return local_position_;
+    const WorldPose up = world_pose(*parent_);
+    return up.position + up.rotation * scale(up.scale, local_position_);
+}
 
 void Object::set_position(Vec3 p) {
     local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
@@ -66,11 +88,15 @@ void Object::set_rotation(Quat r) {
 
 Vec3 Object::lossy_scale() const { return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_; }
 
-Vec3 Object::transform_point(Vec3 local) const { return position() + rotation() * scale(lossy_scale(), local); }
+Vec3 Object::transform_point(Vec3 local) const {
+    const WorldPose w = world_pose(*this);
+    return w.position + w.rotation * scale(w.scale, local);
+}
 
 Vec3 Object::inverse_transform_point(Vec3 world_point) const {
-    const Vec3 s = lossy_scale();
-    const Vec3 v = rotation().inverse() * (world_point - position());
+    const WorldPose w = world_pose(*this);
+    const Vec3 s = w.scale;
+    const Vec3 v = w.rotation.inverse() * (world_point - w.position);
     return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 
