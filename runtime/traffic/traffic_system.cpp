@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 
 #include "platform/log.h"
@@ -153,9 +154,11 @@ Lanes& TrafficSystem::lanes_of(const LaneGraph& g) {
     int faults = 0;
     for (std::size_t i = 0; i < g.lanes.size(); ++i) {
         const auto& lane = g.lanes[i];
-        l.length.push_back(lane_length(lane));
         l.first_segment.push_back(l.segments.size());
         lane_segment_lengths(lane, l.segments);
+        // The lane's length from the segments just measured, summed in the same order as lane_length.
+        l.length.push_back(std::accumulate(l.segments.begin() + static_cast<std::ptrdiff_t>(l.first_segment.back()),
+                                           l.segments.end(), 0.0f));
         if (lane.junction < 0) l.plain_road += l.length.back();
         if (lane.junction >= 0 && !lane.points.empty()) {
             auto [area, first] = l.junction_area.try_emplace(lane.junction, lane.points.front(), lane.points.front());
