@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the renderer's shaders as GLSL ES 3.00, the browser build's language, with
 glslangValidator (Debian's glslang-tools): every variant of the scene shader the defines can
-make, the sky, the shadow map's and the particles'. The desktop compiles them at start, so a
-shader that only ES refuses would otherwise show only in a browser.
+make, the sky, the shadow map's, the particles' and the scaled view's stretch. The desktop
+compiles them at start, so a shader that only ES refuses would otherwise show only in a browser.
 
     scripts/check-shaders.py          prints each failure and a count; exit 1 on any failure
 """
@@ -26,6 +26,7 @@ def sources(path):
 def main():
     found = sources("runtime/render/scene_shaders.cpp")
     found.update(sources("runtime/render/particle_pass.cpp"))
+    found.update(sources("runtime/render/scaled_target.cpp"))
     programs = []
     for lit, tex, suns, lamps, spot, fog, shadow in itertools.product(
             [0, 1], [0, 1], range(5), range(3), [0, 1], [0, 1, 2], [0, 1, 2]):
@@ -38,7 +39,8 @@ def main():
                          "kSceneVertexShader", "kSceneFragmentShader"))
     programs += [("sky", "", "kSkyVertexShader", "kSkyFragmentShader"),
                  ("shadow", "", "kShadowVertexShader", "kShadowFragmentShader"),
-                 ("particle", "", "kVertex", "kFragment")]
+                 ("particle", "", "kVertex", "kFragment"),
+                 ("stretch", "", "kStretchVertexShader", "kStretchFragmentShader")]
     failed = checked = 0
     with tempfile.TemporaryDirectory() as tmp:
         for name, defines, vertex, fragment in programs:

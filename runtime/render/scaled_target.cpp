@@ -1,14 +1,43 @@
 #include "runtime/render/scaled_target.h"
 
 #include "runtime/render/gl.h"
+#include "runtime/render/shader_program.h"
 
 namespace cb::render {
 
-ScaledTarget::~ScaledTarget() { release(); }
+namespace {
+
+// The picture over the whole framebuffer: two triangles from the corners, no vertex buffer. A
+// plain textured quad costs the software renderer less a pixel than glBlitFramebuffer's
+// stretch does.
+const char* const kStretchVertexShader = R"(
+out vec2 v_uv;
+void main() {
+    vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                              vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+    v_uv = corners[gl_VertexID];
+    gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kStretchFragmentShader = R"(
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 frag_color;
+void main() { frag_color = texture(u_picture, v_uv); }
+)";
+
+}  // namespace
+
+ScaledTarget::~ScaledTarget() {
+    release();
+    if (program_) glDeleteProgram(program_);
+    if (vertex_array_) glDeleteVertexArrays(1, &vertex_array_);
+}
 
 void ScaledTarget::release() {
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (colour_) glDeleteRenderbuffers(1, &colour_);
+    if (colour_) glDeleteTextures(1, &colour_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     framebuffer_ = colour_ = depth_ = 0;
     size_ = {};
@@ -19,10 +48,16 @@ bool ScaledTarget::bind(PixelSize size) {
         release();
         glGenFramebuffers(1, &framebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glGenRenderbuffers(1, &colour_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width, size.height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        glGenTextures(1, &colour_);
+        glBindTexture(GL_TEXTURE_2D, colour_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
         glGenRenderbuffers(1, &depth_);
         glBindRenderbuffer(GL_RENDERBUFFER, depth_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.width, size.height);
@@ -39,12 +74,26 @@ bool ScaledTarget::bind(PixelSize size) {
     return true;
 }
 
-void ScaledTarget::show(PixelSize window) const {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, size_.width, size_.height, 0, 0, window.width, window.height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+void ScaledTarget::show(PixelSize window) {
+    if (!program_) {
+        program_ = link_program("the stretch shader", "", kStretchVertexShader, kStretchFragmentShader);
+        glGenVertexArrays(1, &vertex_array_);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, window.width, window.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glBindSampler(0, 0);
+    glBindVertexArray(vertex_array_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
 }
 
 }  // namespace cb::render

@@ -1,5 +1,6 @@
-// A framebuffer of its own (colour, depth and stencil) that the 3D view is drawn into at fewer
-// pixels than the window has, then stretched onto the window's framebuffer with linear filtering.
+// A framebuffer of its own (a colour texture, depth and stencil) that the 3D view is drawn into at
+// fewer pixels than the window has, then stretched onto the window's framebuffer with linear
+// filtering.
 #pragma once
 
 #include "runtime/render/quality.h"
@@ -18,11 +19,12 @@ public:
     [[nodiscard]] bool bind(PixelSize size);
     // Stretches what was drawn over the whole of the default framebuffer of `window` pixels, and
     // leaves that framebuffer bound.
-    void show(PixelSize window) const;
+    void show(PixelSize window);
 
 private:
     void release();
     unsigned framebuffer_ = 0, colour_ = 0, depth_ = 0;
+    unsigned program_ = 0, vertex_array_ = 0;  // the stretch, made on first use
     PixelSize size_{};
 };
 
