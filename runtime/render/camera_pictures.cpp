@@ -23,7 +23,6 @@ void CameraPictures::begin(const World& world, std::vector<TextureView> views) {
     world_ = &world;
     views_ = std::move(views);
     wanted_.clear();
-    placed_.clear();
     drawn_ = kept_ = 0;
     ++frame_;
 }
@@ -85,14 +84,11 @@ void CameraPictures::place(ImDrawList& list, std::string_view texture, const Scr
             }
         return;
     }
-    placed_.push_back({this, std::string(texture), rect});
-    list.AddCallback(
-        [](const ImDrawList*, const ImDrawCmd* cmd) {
-            const auto& placed = *static_cast<const Placed*>(cmd->UserCallbackData);
-            placed.owner->draw_in_place(placed);
-        },
-        &placed_.back());
-    list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    const RenderTarget* t = target(texture);
+    if (!t || !t->complete) return;
+    const auto id = reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own
+        static_cast<std::uintptr_t>(t->color));
+    list.AddImage(id, {rect.x, rect.y}, {rect.right(), rect.bottom()}, {0, 1}, {1, 0});
 }
 
 const RenderTarget* CameraPictures::target(std::string_view texture) {
@@ -121,25 +117,6 @@ void CameraPictures::draw_targets() {
         ++drawn_;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-void CameraPictures::draw_in_place(const Placed& placed) {
-    // The window's framebuffer counts its rows from the bottom, in its own pixels.
-    const ImDrawData& data = *ImGui::GetDrawData();
-    const ImVec2 scale = data.FramebufferScale;
-    const float framebuffer_height = data.DisplaySize.y * scale.y;
-    const auto left = static_cast<int>(std::lround(placed.rect.x * scale.x));
-    const auto right = static_cast<int>(std::lround(placed.rect.right() * scale.x));
-    const auto top = static_cast<int>(std::lround(placed.rect.y * scale.y));
-    const auto bottom = static_cast<int>(std::lround(placed.rect.bottom() * scale.y));
-    const DrawArea area{left, static_cast<int>(std::lround(framebuffer_height)) - bottom, right - left, bottom - top,
-                        1.0f};  // the square of a render target, stretched to the rectangle
-    if (area.width <= 0 || area.height <= 0) return;
-    for (const TextureView& tv : views_) {
-        if (tv.texture != placed.texture) continue;
-        scene_.draw(*world_, tv.view, area, background_, ScenePass::Lamps::off);
-        ++drawn_;
-    }
 }
 
 }  // namespace cb::render

@@ -1,21 +1,17 @@
 // The pictures of the cameras that draw into a named texture (the minimap), for the interface
 // that shows them.
 //
-// Where an interface picture shows such a texture whole and untinted, its cameras draw straight
-// into the window at that place, in the interface's drawing order (a callback in Dear ImGui's
-// draw list), stretched as the square texture would be. Only a picture that is cut, round or
-// tinted is drawn into the texture first and shown from it: the software renderer finishes every
-// drawing still in flight before it samples a texture that was drawn into, which would hold up
-// every frame that shows one.
+// Such a camera draws into its texture (a render target) and the interface shows it from there.
+// The window's framebuffer has no depth of its own (window.h), so nothing is drawn straight into
+// it; the software renderer finishes every drawing still in flight before it samples a texture
+// that was drawn into, which holds up a frame that shows one.
 //
-// A map (every camera of the texture orthographic) shown whole is the exception: it is drawn
-// into a picture of its own at the rectangle's pixels, before the frame's scene, and shown from
-// there, and that picture is kept for the next frames (at most kMapFrames in all) while the map's
-// camera moves less than a pixel of it. A map's few hundred draws then cost a frame in three,
-// and what moves on it is never more than two frames late.
+// A map (every camera of the texture orthographic) is drawn into a picture of its own at the
+// rectangle's pixels, before the frame's scene, and that picture is kept for the next frames (at
+// most kMapFrames in all) while the map's camera moves less than a pixel of it. A map's few hundred
+// draws then cost a frame in three, and what moves on it is never more than two frames late.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -48,25 +44,20 @@ public:
     void begin(const World& world, std::vector<TextureView> views);
     // Whether a camera draws into `texture` this frame.
     [[nodiscard]] bool live(std::string_view texture) const;
-    // Draws the cameras of `texture` into `rect` (window pixels) when `list` is rendered.
+    // Shows the cameras of `texture` in `rect` (window pixels) of `list`: a map from its kept
+    // picture, any other from its render target.
     void place(ImDrawList& list, std::string_view texture, const ScreenRect& rect);
     // The render target of a live `texture`, to be drawn by draw_targets this frame.
     [[nodiscard]] const RenderTarget* target(std::string_view texture);
     // Draws the cameras of the targets asked for into them, and the maps' pictures that are due
     // (the bound framebuffer changes).
     void draw_targets();
-    // Camera views shown this frame: drawn into targets, in place, or kept from a frame before.
+    // Camera views shown this frame: drawn into targets or kept from a frame before.
     [[nodiscard]] int drawn() const { return drawn_; }
     // Of those, the views a kept map picture showed without drawing them again.
     [[nodiscard]] int kept() const { return kept_; }
 
 private:
-    struct Placed {
-        CameraPictures* owner;
-        std::string texture;
-        ScreenRect rect;
-    };
-    void draw_in_place(const Placed& placed);
     // A map's picture, kept from frame to frame.
     struct MapPicture {
         RenderTarget target;
@@ -85,7 +76,6 @@ private:
     const World* world_ = nullptr;
     std::vector<TextureView> views_;
     std::vector<std::string> wanted_;  // targets to draw this frame
-    std::deque<Placed> placed_;        // stays put while the draw list points into it
     std::map<std::string, MapPicture, std::less<>> maps_;
     long frame_ = 0;
     int drawn_ = 0;

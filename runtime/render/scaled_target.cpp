@@ -8,8 +8,8 @@ namespace cb::render {
 namespace {
 
 // The picture over the whole framebuffer: two triangles from the corners, no vertex buffer. A
-// plain textured quad costs the software renderer less a pixel than glBlitFramebuffer's
-// stretch does.
+// software GL draws a window-aligned quad that only samples one picture on a fast path of its
+// own, far cheaper a pixel than its general one (or glBlitFramebuffer's stretch).
 const char* const kStretchVertexShader = R"(
 out vec2 v_uv;
 void main() {
@@ -50,7 +50,13 @@ bool ScaledTarget::bind(PixelSize size) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glGenTextures(1, &colour_);
         glBindTexture(GL_TEXTURE_2D, colour_);
+#if defined(__EMSCRIPTEN__)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
+        // Unsized, so that the GL picks its blue-first layout, which is the one Mesa's software
+        // renderer samples on its fast path (8-bit fixed point) for window-aligned pictures.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+#endif
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -91,6 +97,9 @@ void ScaledTarget::show(PixelSize window) {
     glBindSampler(0, 0);
     glBindVertexArray(vertex_array_);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    // The quad is handed to the GL alone: a software GL keeps its fast path only for the parts of
+    // the screen where nothing else is drawn in the same batch (the interface comes after it).
+    glFlush();
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);

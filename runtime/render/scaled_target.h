@@ -1,6 +1,6 @@
-// A framebuffer of its own (a colour texture, depth and stencil) that the 3D view is drawn into at
-// fewer pixels than the window has, then stretched onto the window's framebuffer with linear
-// filtering.
+// A framebuffer of its own (a colour texture, depth and stencil) that the 3D view is drawn into,
+// at fewer pixels than the window has or as many, then copied onto the window's framebuffer
+// (stretched with linear filtering when it is smaller).
 #pragma once
 
 #include "runtime/render/quality.h"
@@ -17,7 +17,7 @@ public:
     // Binds the target at `size` (made or remade when the size changes) for drawing. False, with
     // the window's framebuffer bound, when the GL cannot make it.
     [[nodiscard]] bool bind(PixelSize size);
-    // Stretches what was drawn over the whole of the default framebuffer of `window` pixels, and
+    // Copies what was drawn over the whole of the default framebuffer of `window` pixels, and
     // leaves that framebuffer bound.
     void show(PixelSize window);
 

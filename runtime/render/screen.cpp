@@ -56,7 +56,7 @@ struct Screen::Parts {
     std::unique_ptr<ScenePass> scene;
     Quality quality = Quality::medium;
     ScaledTarget scaled;
-    bool scaled_failed = false;  // the GL could not make the scaled target: drawn at full size
+    bool scaled_failed = false;  // the GL could not make the view's own target: drawn into the window
     std::unique_ptr<InterfacePass> interface;
     std::unique_ptr<CameraPictures> pictures;
     AdOverlay ads;
@@ -309,25 +309,29 @@ FrameReport Screen::draw(World& world) {
         p.scene->set_soft_shadows(p.quality == Quality::high);
         const PixelSize window_pixels{width, height};
         const PixelSize pixels = scene_pixels(p.quality, window_pixels);
-        bool scaled = pixels != window_pixels && !p.scaled_failed;
-        if (scaled && !p.scaled.bind(pixels)) {
-            log_.warning("the GL cannot make a framebuffer for the scaled 3D view; it is drawn at the window's size");
+        // The view is drawn into a framebuffer of its own, at fewer pixels than the window's or as
+        // many, and copied onto the window, whose framebuffer has no depth (window.h).
+        bool own = !p.scaled_failed;
+        if (own && !p.scaled.bind(pixels)) {
+            log_.warning(
+                "the GL cannot make a framebuffer for the 3D view; it is drawn straight into the window, "
+                "which has no depth buffer, so near faces may not hide far ones");
             p.scaled_failed = true;
-            scaled = false;
+            own = false;
         }
-        if (scaled) {
+        if (own) {
             const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
             report.scene = p.scene->draw(world, *view, DrawArea{0, 0, pixels.width, pixels.height, aspect}, kSky);
             p.scaled.show(window_pixels);
         } else {
             report.scene = p.scene->draw(world, *view, width, height, kSky);
         }
-        report.scene_pixels = scaled ? pixels : window_pixels;
+        report.scene_pixels = own ? pixels : window_pixels;
         report.has_view = true;
     } else {
         glViewport(0, 0, width, height);
         glClearColor(kNoCamera.r, kNoCamera.g, kNoCamera.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     report.texture_views = p.pictures->drawn();

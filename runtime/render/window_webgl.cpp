@@ -27,8 +27,8 @@ Window::Window(const WindowOptions&) {
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = false;
-    attributes.depth = true;
-    attributes.stencil = true;  // the scene's shadows darken each pixel once
+    attributes.depth = false;  // the 3D view has a framebuffer of its own (scaled_target.h)
+    attributes.stencil = false;
     attributes.antialias = false;
     // Kept after the frame is shown, so that a test can read the picture back between frames.
     attributes.preserveDrawingBuffer = true;
