@@ -351,9 +351,8 @@ TEST_F(RenderFixture, LineIsDrawnAlongItsPoints) {
 }
 
 // A camera with a target texture draws into it; an Image whose sprite names the texture, or a
-// RawImage whose picture does, shows it where its layout puts it. A picture shown whole is drawn
-// in place, a tinted or cut one through the texture: both show the camera's view in the panel
-// and leave the screen's own view around it as it was.
+// RawImage whose picture does, shows it where its layout puts it, whole, tinted or cut: each
+// shows the camera's view in the panel and leaves the screen's own view around it as it was.
 struct TargetCase {
     const char* name;
     bool raw_image;
