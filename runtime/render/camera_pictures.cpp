@@ -68,15 +68,23 @@ bool CameraPictures::live(std::string_view texture) const {
     return std::any_of(views_.begin(), views_.end(), [&](const TextureView& v) { return v.texture == texture; });
 }
 
+namespace {
+
+// Shows render target `target` over `rect`; its bottom row comes first.
+void add_target_image(ImDrawList& list, const RenderTarget& target, const ScreenRect& rect) {
+    const auto id = reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own
+        static_cast<std::uintptr_t>(target.color));
+    list.AddImage(id, {rect.x, rect.y}, {rect.right(), rect.bottom()}, {0, 1}, {1, 0});
+}
+
+}  // namespace
+
 void CameraPictures::place(ImDrawList& list, std::string_view texture, const ScreenRect& rect) {
     const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
     const auto width = static_cast<int>(std::lround(rect.width * scale.x));
     const auto height = static_cast<int>(std::lround(rect.height * scale.y));
     if (MapPicture* m = map_picture(std::string(texture), width, height)) {
-        // The picture's bottom row comes first.
-        const auto id = reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own
-            static_cast<std::uintptr_t>(m->target.color));
-        list.AddImage(id, {rect.x, rect.y}, {rect.right(), rect.bottom()}, {0, 1}, {1, 0});
+        add_target_image(list, m->target, rect);
         for (const TextureView& tv : views_)
             if (tv.texture == texture) {
                 ++drawn_;
@@ -84,11 +92,7 @@ void CameraPictures::place(ImDrawList& list, std::string_view texture, const Scr
             }
         return;
     }
-    const RenderTarget* t = target(texture);
-    if (!t || !t->complete) return;
-    const auto id = reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own
-        static_cast<std::uintptr_t>(t->color));
-    list.AddImage(id, {rect.x, rect.y}, {rect.right(), rect.bottom()}, {0, 1}, {1, 0});
+    if (const RenderTarget* t = target(texture); t && t->complete) add_target_image(list, *t, rect);
 }
 
 const RenderTarget* CameraPictures::target(std::string_view texture) {

@@ -2,7 +2,7 @@
 // that shows them.
 //
 // Such a camera draws into its texture (a render target) and the interface shows it from there.
-// The window's framebuffer has no depth of its own (window.h), so nothing is drawn straight into
+// The window's framebuffer has no depth of its own (window.cpp), so nothing is drawn straight into
 // it; the software renderer finishes every drawing still in flight before it samples a texture
 // that was drawn into, which holds up a frame that shows one.
 //

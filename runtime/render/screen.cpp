@@ -310,7 +310,7 @@ FrameReport Screen::draw(World& world) {
         const PixelSize window_pixels{width, height};
         const PixelSize pixels = scene_pixels(p.quality, window_pixels);
         // The view is drawn into a framebuffer of its own, at fewer pixels than the window's or as
-        // many, and copied onto the window, whose framebuffer has no depth (window.h).
+        // many, and copied onto the window, whose framebuffer has no depth (window.cpp).
         bool own = !p.scaled_failed;
         if (own && !p.scaled.bind(pixels)) {
             log_.warning(
