@@ -30,53 +30,22 @@ void main() { frag_color = texture(u_picture, v_uv); }
 }  // namespace
 
 ScaledTarget::~ScaledTarget() {
-    release();
+    free_target(target_);
     if (program_) glDeleteProgram(program_);
     if (vertex_array_) glDeleteVertexArrays(1, &vertex_array_);
 }
 
-void ScaledTarget::release() {
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (colour_) glDeleteTextures(1, &colour_);
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
-    framebuffer_ = colour_ = depth_ = 0;
-    size_ = {};
-}
-
 bool ScaledTarget::bind(PixelSize size) {
-    if (size != size_ || !framebuffer_) {
-        release();
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glGenTextures(1, &colour_);
-        glBindTexture(GL_TEXTURE_2D, colour_);
-#if defined(__EMSCRIPTEN__)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-#else
-        // Unsized, so that the GL picks its blue-first layout, which is the one Mesa's software
-        // renderer samples on its fast path (8-bit fixed point) for window-aligned pictures.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-#endif
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.width, size.height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            release();
+    if (size.width != target_.width || size.height != target_.height || !target_.complete) {
+        free_target(target_);
+        target_ = make_target(size.width, size.height, TargetColour::stretch);
+        if (!target_.complete) {
+            free_target(target_);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             return false;
         }
-        size_ = size;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
     return true;
 }
 
@@ -93,7 +62,7 @@ void ScaledTarget::show(PixelSize window) {
     glDisable(GL_SCISSOR_TEST);
     glUseProgram(program_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, colour_);
+    glBindTexture(GL_TEXTURE_2D, target_.color);
     glBindSampler(0, 0);
     glBindVertexArray(vertex_array_);
     glDrawArrays(GL_TRIANGLES, 0, 6);

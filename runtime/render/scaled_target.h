@@ -1,9 +1,10 @@
-// A framebuffer of its own (a colour texture, depth and stencil) that the 3D view is drawn into,
+// A framebuffer of its own (a colour texture and depth) that the 3D view is drawn into,
 // at fewer pixels than the window has or as many, then copied onto the window's framebuffer
 // (stretched with linear filtering when it is smaller).
 #pragma once
 
 #include "runtime/render/quality.h"
+#include "runtime/render/textures.h"
 
 namespace cb::render {
 
@@ -22,10 +23,8 @@ public:
     void show(PixelSize window);
 
 private:
-    void release();
-    unsigned framebuffer_ = 0, colour_ = 0, depth_ = 0;
+    RenderTarget target_;
     unsigned program_ = 0, vertex_array_ = 0;  // the stretch, made on first use
-    PixelSize size_{};
 };
 
 }  // namespace cb::render

@@ -31,9 +31,20 @@ struct RenderTarget {
     bool complete = false;  // the driver accepted it; an incomplete one is never drawn into
 };
 
-// A target of `width` x `height` pixels (its colour filtered linearly and clamped at the edges),
-// to be freed by free_target.
-[[nodiscard]] RenderTarget make_target(int width, int height);
+// How a target's colour is laid out in memory.
+enum class TargetColour {
+    // What the interface shows (camera pictures): Mesa's software renderer (22.3) takes a textured
+    // rectangle of a blue-first picture onto its fast path even when it is blended and tinted, and
+    // draws it wrong there (nothing shows), so these keep the red-first layout.
+    interface,
+    // Drawn alone, window-aligned and unblended (the 3D view's stretch): blue-first on the desktop,
+    // the one layout that fast path samples, 8-bit fixed point, far cheaper a pixel.
+    stretch,
+};
+
+// A target of `width` x `height` pixels with depth (its colour filtered linearly and clamped at
+// the edges), to be freed by free_target.
+[[nodiscard]] RenderTarget make_target(int width, int height, TargetColour colour = TargetColour::interface);
 void free_target(RenderTarget& t);
 
 class TextureCache {
