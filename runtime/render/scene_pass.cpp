@@ -67,6 +67,10 @@ constexpr float kLowestSun = 0.2f;
 // A small part (a car, a figure, a prop: its bounding sphere smaller than this) that comes
 // within the near plane of the eye is not drawn, rather than cut open by it.
 constexpr float kHiddenWhenNear = 6;
+// The opaque meshes are handed to the GL in this many shares of their indices, each flushed: a
+// software GL rasterizes what it was handed on its own threads while the main thread goes on with
+// the next share, where it would otherwise start only once the whole pass is in.
+constexpr long kOpaqueShares = 8;
 
 glm::vec3 to_linear(glm::vec3 c) { return c * c; }  // as the shader does
 
@@ -484,7 +488,19 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             draw_with(lit, 6, face * 6);
         }
     };
-    for (const Part& p : opaque) draw_part(p);
+    auto indices = [&](const Part& p) -> long {
+        return (p.named ? *p.named : g.meshes[static_cast<std::size_t>(p.shape)]).count;
+    };
+    long opaque_indices = 0, unflushed = 0;
+    for (const Part& p : opaque) opaque_indices += indices(p);
+    for (const Part& p : opaque) {
+        draw_part(p);
+        unflushed += indices(p);
+        if (unflushed * kOpaqueShares >= opaque_indices) {
+            glFlush();
+            unflushed = 0;
+        }
+    }
     glDisable(GL_CULL_FACE);
     culling = false;
     // The lamps that shine, over their faces as they are when off: unlit, in their own colours.
