@@ -407,6 +407,10 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
     std::sort(opaque.begin(), opaque.end(), [](const Part& a, const Part& b) { return a.distance < b.distance; });
     std::sort(blended.begin(), blended.end(), [](const Part& a, const Part& b) { return a.distance > b.distance; });
 
+    // A part's mesh: its named one, else its basic shape's.
+    auto mesh_of = [&](const Part& p) -> const MeshBuffers& {
+        return p.named ? *p.named : g.meshes[static_cast<std::size_t>(p.shape)];
+    };
     bool culling = false;
     glCullFace(GL_BACK);
     auto draw_part = [&](const Part& part) {
@@ -431,7 +435,7 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
         }
         const bool mirrored = part.batch ? part.batch->mirrored : closed && glm::determinant(glm::mat3(part.model)) < 0;
         if (closed) glFrontFace(mirrored ? GL_CCW : GL_CW);
-        const MeshBuffers& mesh = part.named ? *part.named : g.meshes[static_cast<std::size_t>(part.shape)];
+        const MeshBuffers& mesh = mesh_of(part);
         glBindVertexArray(mesh.vao);
         const bool small = part.batch ? part.batch->small : part.radius < kFogAtCorners;
         const int fog = !full_look ? 0 : small ? 2 : 1;
@@ -488,14 +492,11 @@ SceneStats ScenePass::draw(const World& world, const View& view, const DrawArea&
             draw_with(lit, 6, face * 6);
         }
     };
-    auto indices = [&](const Part& p) -> long {
-        return (p.named ? *p.named : g.meshes[static_cast<std::size_t>(p.shape)]).count;
-    };
     long opaque_indices = 0, unflushed = 0;
-    for (const Part& p : opaque) opaque_indices += indices(p);
+    for (const Part& p : opaque) opaque_indices += mesh_of(p).count;
     for (const Part& p : opaque) {
         draw_part(p);
-        unflushed += indices(p);
+        unflushed += mesh_of(p).count;
         if (unflushed * kOpaqueShares >= opaque_indices) {
             glFlush();
             unflushed = 0;
