@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "runtime/render/gl.h"
+#include "runtime/render/interface_pictures.h"
 #include "runtime/render/scene_pass.h"
 #include "runtime/render/textures.h"
 
@@ -70,11 +70,8 @@ bool CameraPictures::live(std::string_view texture) const {
 
 namespace {
 
-// Shows render target `target` over `rect`; its bottom row comes first.
 void add_target_image(ImDrawList& list, const RenderTarget& target, const ScreenRect& rect) {
-    const auto id = reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own
-        static_cast<std::uintptr_t>(target.color));
-    list.AddImage(id, {rect.x, rect.y}, {rect.right(), rect.bottom()}, {0, 1}, {1, 0});
+    add_picture(list, target_picture(target), {rect.x, rect.y}, {rect.right(), rect.bottom()});
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "platform/ui.h"
 #include "runtime/render/camera_pictures.h"
 #include "runtime/render/control_faces.h"
+#include "runtime/render/interface_pictures.h"
 #include "runtime/render/textures.h"
 
 namespace cb::render {
@@ -34,28 +34,10 @@ Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 // A tint that leaves a picture as it is.
 bool plain(Color c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
 
-// Dear ImGui carries a GL texture name in its pointer-sized texture id.
-ImTextureID texture_id(unsigned id) {
-    return reinterpret_cast<ImTextureID>(  // NOLINT(performance-no-int-to-ptr): Dear ImGui's own convention
-        static_cast<std::uintptr_t>(id));
-}
-
 bool round_sprite(const std::string& sprite) {
     std::string lower(sprite);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower.find("circle") != std::string::npos || lower.find("round") != std::string::npos;
-}
-
-// A picture to put in a rectangle: a GL texture and the corners of the part of it to show.
-struct Picture {
-    unsigned id = 0;
-    ImVec2 uv0{0, 0};
-    ImVec2 uv1{1, 1};
-};
-
-Picture target_picture(const RenderTarget& t) {
-    // Render targets keep their bottom row first.
-    return {t.color, {0, 1}, {1, 0}};
 }
 
 void fill_ellipse(ImDrawList& list, const ScreenRect& r, ImU32 color) {
@@ -91,8 +73,7 @@ void fill_radial(ImDrawList& list, const ScreenRect& r, float amount, bool round
 
 void draw_picture(ImDrawList& list, const ScreenRect& r, const Picture* picture, bool round, ImU32 color) {
     if (picture) {
-        list.AddImage(texture_id(picture->id), ImVec2(r.x, r.y), ImVec2(r.right(), r.bottom()), picture->uv0,
-                      picture->uv1, color);
+        add_picture(list, *picture, ImVec2(r.x, r.y), ImVec2(r.right(), r.bottom()), color);
     } else if (round) {
         fill_ellipse(list, r, color);
     } else {
